@@ -3,6 +3,8 @@
 #include "support/event_loop.h"
 #include "support/virtual_clock.h"
 
+#include "support/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+namespace orvane {
+
+// How long a request may take before it counts as timed out.
+enum class TimeLimit {
+  WholeExchange,     // simple requests: sending, the reply and its whole body
+  UntilReplyStarts,  // requests whose body is then read without a limit
+};
+
+// One API request: the path is appended to the server's base address.
+struct ApiRequest {
+  QByteArray method = "GET";
+  QString path;
+  QList<QPair<QString, QString>> query;  // sent in this order, form-encoded
+  std::optional<QJsonObject> body;       // sent as UTF-8 JSON with Content-Type application/json
+  bool jsonContentTypeWithoutBody = false;
+  std::optional<QString> token;  // sent as "Authorization: Bearer <token>"
+  TimeLimit limit = TimeLimit::WholeExchange;
+};
+
+struct ApiReply {
+  int status = 0;
+  QByteArray body;
+  QByteArray contentType;
+
+  // The body decoded by the reply's charset: UTF-8 for JSON without one, Latin-1 for other
+  // types without one.
+  QString text() const;
+  // The body as a JSON document; throws FormatError when it is not well-formed JSON.
+  QJsonDocument json() const;
+  // The body as a JSON object; throws FormatError or ShapeError.
+  QJsonObject jsonObject() const;
+};
+
+}  // namespace orvane

@@ -1,0 +1,144 @@
+#include "scripted_http_peer.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace orvane::testing {
+
+namespace {
+
+QByteArray reasonFor(int status)
+{
+  switch (status) {
+  case 200: return "OK";
+  case 201: return "Created";
+  case 202: return "Accepted";
+  case 204: return "No Content";
+  case 401: return "Unauthorized";
+  default: return "Status";
+  }
+}
+
+QByteArray headOf(const ScriptedReply& reply)
+{
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonFor(reply.status) + "\r\n";
+  if (!reply.contentType.isEmpty() && reply.status != 204)
+    head += "Content-Type: " + reply.contentType + "\r\n";
+  head += "Content-Length: " + QByteArray::number(reply.status == 204 ? 0 : reply.body.size()) + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  return head;
+}
+
+}  // namespace
+
+QByteArray RecordedRequest::header(const QByteArray& name) const
+{
+  for (const auto& [key, value] : headers) {
+    if (key == name.toLower())
+      return value;
+  }
+  return {};
+}
+
+bool RecordedRequest::hasHeader(const QByteArray& name) const
+{
+  for (const auto& entry : headers) {
+    if (entry.first == name.toLower())
+      return true;
+  }
+  return false;
+}
+
+ScriptedHttpPeer::ScriptedHttpPeer()
+{
+  server_.listen(QHostAddress::LocalHost, 0);
+  connect(&server_, &QTcpServer::newConnection, this, [this] {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+      socket->setParent(this);
+      connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+      connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      connect(socket, &QObject::destroyed, this, [this, socket] { buffers_.remove(socket); });
+    }
+  });
+}
+
+QString ScriptedHttpPeer::baseUrl() const
+{
+  return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
+}
+
+void ScriptedHttpPeer::serve(QTcpSocket* socket)
+{
+  QByteArray& buffer = buffers_[socket];
+  buffer += socket->readAll();
+  const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+  if (headEnd < 0)
+    return;
+
+  RecordedRequest request;
+  const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+  const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+  request.method = requestLine.value(0);
+  const QByteArray target = requestLine.value(1);
+  const qsizetype questionMark = target.indexOf('?');
+  request.path = QString::fromUtf8(target.left(questionMark < 0 ? target.size() : questionMark));
+  if (questionMark >= 0) {
+    request.rawQuery = target.mid(questionMark + 1);
+    request.query = QUrlQuery(QString::fromUtf8(request.rawQuery)).queryItems(QUrl::FullyDecoded);
+  }
+  qsizetype contentLength = 0;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray line = lines[i].trimmed();
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+      continue;
+    const QByteArray name = line.left(colon).trimmed().toLower();
+    const QByteArray value = line.mid(colon + 1).trimmed();
+    request.headers.append({name, value});
+    if (name == "content-length")
+      contentLength = value.toLongLong();
+  }
+  if (buffer.size() < headEnd + 4 + contentLength)
+    return;  // the body is still on its way
+  request.body = buffer.mid(headEnd + 4, contentLength);
+  buffer.clear();
+  requests_.append(request);
+
+  const ScriptedReply reply =
+      script_.empty() ? ScriptedReply::json(404, R"({"detail":"Not Found"})") : script_.front();
+  if (!script_.empty())
+    script_.pop_front();
+  answer(socket, reply);
+}
+
+void ScriptedHttpPeer::answer(QTcpSocket* socket, const ScriptedReply& reply)
+{
+  switch (reply.kind) {
+  case ScriptedReply::Kind::NeverAnswer:
+    return;
+  case ScriptedReply::Kind::CloseConnection:
+    socket->abort();
+    return;
+  case ScriptedReply::Kind::HeadersThenHold:
+    socket->write(headOf(reply));
+    socket->flush();
+    held_.append({socket, reply.body});
+    return;
+  case ScriptedReply::Kind::Answer:
+    socket->write(headOf(reply) + (reply.status == 204 ? QByteArray() : reply.body));
+    socket->disconnectFromHost();
+    return;
+  }
+}
+
+void ScriptedHttpPeer::releaseHeld()
+{
+  for (auto& [socket, body] : std::exchange(held_, {})) {
+    if (socket) {
+      socket->write(body);
+      socket->disconnectFromHost();
+    }
+  }
+}
+
+}  // namespace orvane::testing

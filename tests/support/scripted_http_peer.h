@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <deque>
+
+namespace orvane::testing {
+
+// What the peer received, exactly as it came.
+struct RecordedRequest {
+  QByteArray method;
+  QString path;
+  QList<QPair<QString, QString>> query;  // decoded, in the order sent
+  QByteArray rawQuery;
+  QList<QPair<QByteArray, QByteArray>> headers;  // names lower-cased, in the order sent
+  QByteArray body;
+
+  QByteArray header(const QByteArray& name) const;
+  bool hasHeader(const QByteArray& name) const;
+};
+
+// One scripted answer.
+struct ScriptedReply {
+  enum class Kind { Answer, NeverAnswer, CloseConnection, HeadersThenHold };
+  Kind kind = Kind::Answer;
+  int status = 200;
+  QByteArray body;
+  QByteArray contentType = "application/json";
+
+  static ScriptedReply json(int status, const QByteArray& body) { return {Kind::Answer, status, body}; }
+  static ScriptedReply empty(int status) { return {Kind::Answer, status, {}, {}}; }
+  static ScriptedReply withType(int status, const QByteArray& body, const QByteArray& contentType)
+  {
+    return {Kind::Answer, status, body, contentType};
+  }
+  static ScriptedReply neverAnswer() { return {Kind::NeverAnswer}; }
+  static ScriptedReply closeConnection() { return {Kind::CloseConnection}; }
+  // Sends the status line and headers at once and the body only on releaseHeld().
+  static ScriptedReply headersThenHold(int status, const QByteArray& body) { return {Kind::HeadersThenHold, status, body}; }
+};
+
+// An HTTP/1.1 server on 127.0.0.1 that records every request and answers from a script, in
+// order; requests beyond the script get 404.
+class ScriptedHttpPeer : public QObject {
+  Q_OBJECT
+public:
+  ScriptedHttpPeer();
+
+  QString baseUrl() const;
+  void script(ScriptedReply reply) { script_.push_back(std::move(reply)); }
+  const QList<RecordedRequest>& requests() const { return requests_; }
+  // Sends the held bodies of HeadersThenHold replies.
+  void releaseHeld();
+
+private:
+  void serve(QTcpSocket* socket);
+  void answer(QTcpSocket* socket, const ScriptedReply& reply);
+
+  QTcpServer server_;
+  std::deque<ScriptedReply> script_;
+  QList<RecordedRequest> requests_;
+  QHash<QTcpSocket*, QByteArray> buffers_;
+  QList<QPair<QPointer<QTcpSocket>, QByteArray>> held_;
+};
+
+}  // namespace orvane::testing
