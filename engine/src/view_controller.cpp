@@ -1,6 +1,7 @@
 #include "view_controller.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QQmlEngine>

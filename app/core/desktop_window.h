@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace orvane {
+
+class TrayIcon;
+class WindowController;
+
+// Keeps the application running when its window is closed: closing minimises, and the tray icon
+// brings the window back or quits.
+class DesktopWindow final : public QObject {
+  Q_OBJECT
+public:
+  static inline const QString trayToolTip = QStringLiteral("Orvane Music");
+
+  // Sets up the window and the tray icon; the returned instance listens to both for the whole run.
+  static QCoro::Task<std::unique_ptr<DesktopWindow>> init(WindowController& window, TrayIcon& tray,
+                                                           QString assetFolder);
+
+  void onWindowClose();
+  void onTrayIconMouseDown();
+  void onTrayIconRightMouseDown();
+  void onTrayMenuItemClick(const QString& key);
+
+private:
+  DesktopWindow(WindowController& window, TrayIcon& tray);
+  QCoro::Task<> _show();
+
+  WindowController& window_;
+  TrayIcon& tray_;
+};
+
+}  // namespace orvane

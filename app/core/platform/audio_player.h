@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform_export.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+namespace orvane {
+
+// What the system's media controls show for the current audio.
+struct NowPlayingItem {
+  QString id;
+  QString title;
+  QString artist;
+  QUrl artwork;
+  bool operator==(const NowPlayingItem&) const = default;
+};
+
+enum class ProcessingState { Idle, Loading, Buffering, Ready, Completed };
+
+struct PlayerState {
+  bool playing = false;
+  ProcessingState processing = ProcessingState::Idle;
+  bool operator==(const PlayerState&) const = default;
+};
+
+// An open that a newer open replaced before it finished; callers tell it apart from real errors.
+class LoadInterrupted : public std::runtime_error {
+public:
+  LoadInterrupted() : std::runtime_error("Loading interrupted") {}
+};
+
+// The one audio player of the application, fed to the system's media controls.
+class ORVANE_PLATFORM_EXPORT AudioPlayer : public QObject {
+  Q_OBJECT
+public:
+  static inline const QString serviceName = QStringLiteral("audio_player");
+  using QObject::QObject;
+  ~AudioPlayer() override;
+
+  // Opens a network address or a file at startAt and returns the audio's length when known.
+  // Throws LoadInterrupted when a newer open came first, std::runtime_error when it fails.
+  virtual QCoro::Task<std::optional<std::chrono::milliseconds>> open(QUrl source,
+                                                                     std::chrono::milliseconds startAt,
+                                                                     NowPlayingItem item) = 0;
+  virtual void play() = 0;
+  virtual void pause() = 0;
+  virtual void stop() = 0;
+  virtual void seek(std::chrono::milliseconds position) = 0;
+  virtual void setVolume(double volume) = 0;  // 0..1
+  virtual void setSpeed(double speed) = 0;
+
+  virtual PlayerState state() const = 0;
+  virtual std::chrono::milliseconds position() const = 0;
+  virtual std::optional<std::chrono::milliseconds> duration() const = 0;
+  virtual double volume() const = 0;
+  virtual double speed() const = 0;
+
+Q_SIGNALS:
+  void stateChanged();
+  void positionChanged();
+  void durationChanged();
+  void volumeChanged();
+  void speedChanged();
+  void errorOccurred(const QString& message);
+  // From the system's media controls.
+  void nextRequested();
+  void previousRequested();
+};
+
+}  // namespace orvane

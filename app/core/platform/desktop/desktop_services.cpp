@@ -1,0 +1,43 @@
+#include "desktop_services.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#include <qcoro/qcorosignal.h>
+
+#include <stdexcept>
+
+namespace orvane {
+
+QString QtStandardFolders::applicationSupport() const
+{
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (folder.isEmpty())
+    throw std::runtime_error("No application data folder on this system");
+  return folder;
+}
+
+QCoro::Task<std::optional<QString>> DialogFileChooser::chooseFile(FileKind kind)
+{
+  auto* dialog = new QFileDialog;
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilter(kind == FileKind::Audio
+                            ? QStringLiteral("Audio (*.mp3 *.m4a *.aac *.flac *.ogg *.opus *.wav)")
+                            : QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif)"));
+  dialog->open();
+  const int result = co_await qCoro(dialog, &QFileDialog::finished);
+  const QStringList files = dialog->selectedFiles();
+  if (result != QDialog::Accepted || files.isEmpty())
+    co_return std::nullopt;
+  co_return files.first();
+}
+
+void SystemClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
+QString SystemHostName::name() const { return QSysInfo::machineHostName(); }
+
+}  // namespace orvane

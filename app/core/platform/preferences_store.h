@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform_export.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvane {
+
+// Text and text-list values by key, kept between runs. Writes throw std::runtime_error when the
+// store cannot be saved; nothing is lost from memory then.
+class ORVANE_PLATFORM_EXPORT PreferencesStore : public QObject {
+  Q_OBJECT
+public:
+  using QObject::QObject;
+  ~PreferencesStore() override;
+
+  virtual std::optional<QString> getString(const QString& key) const = 0;
+  virtual std::optional<QStringList> getStringList(const QString& key) const = 0;
+  virtual void setString(const QString& key, const QString& value) = 0;
+  virtual void setStringList(const QString& key, const QStringList& value) = 0;
+  virtual void remove(const QString& key) = 0;
+};
+
+}  // namespace orvane

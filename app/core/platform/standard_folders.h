@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform_export.h"
+
+#include <QObject>
+#include <QString>
+
+namespace orvane {
+
+class ORVANE_PLATFORM_EXPORT StandardFolders : public QObject {
+  Q_OBJECT
+public:
+  using QObject::QObject;
+  ~StandardFolders() override;
+
+  // The folder for the application's own files; throws std::runtime_error when there is none.
+  virtual QString applicationSupport() const = 0;
+};
+
+}  // namespace orvane

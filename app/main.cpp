@@ -1,0 +1,69 @@
+#include "main.h"
+
+#include "my_app.h"
+
+#include "core/constants/dot_env.h"
+#include "core/desktop_window.h"
+#include "core/platform/desktop/json_file_preferences.h"
+#include "core/platform/standard_folders.h"
+#include "core/state/state.h"
+#include "core/utils/diagnostics.h"
+#include "features/downloads/repositories/downloads_storage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QQuickView>
+
+namespace orvane {
+
+AppRun::AppRun(QQuickView& view, Platform platform, QString assetFolder)
+    : QObject(&view), view(view), platform(platform), assetFolder(std::move(assetFolder))
+{
+}
+
+// The container goes first: its cells may still use the services while they are disposed.
+AppRun::~AppRun() { container.reset(); }
+
+std::shared_ptr<DownloadsStorage> _openDownloads(PreferencesStore& preferences, StandardFolders& folders)
+{
+  try {
+    const QString folder = QDir(folders.applicationSupport()).filePath(QStringLiteral("downloads"));
+    if (!QDir().mkpath(folder))
+      throw std::runtime_error((QStringLiteral("Cannot create ") + folder).toStdString());
+    return std::make_shared<DownloadsStorage>(folder, preferences);
+  } catch (const std::exception& error) {
+    logDiagnostic(QStringLiteral("Downloads are not available: "), QString::fromUtf8(error.what()));
+    return nullptr;
+  }
+}
+
+QCoro::Task<> main(AppRun& run)
+{
+  try {
+    if (!run.platform.windowController || !run.platform.trayIcon || !run.platform.secureKeyStore)
+      throw std::runtime_error("A native plug-in is missing");
+    DotEnv::load(QDir(run.assetFolder).filePath(QStringLiteral(".env")));
+    run.desktopWindow =
+        co_await DesktopWindow::init(*run.platform.windowController, *run.platform.trayIcon, run.assetFolder);
+
+    auto preferences = std::make_unique<JsonFilePreferences>(
+        QDir(run.platform.standardFolders->applicationSupport()).filePath(QStringLiteral("preferences.json")));
+    run.platform.preferences = preferences.get();
+    run.ownedServices.push_back(std::move(preferences));
+
+    auto downloads = _openDownloads(*run.platform.preferences, *run.platform.standardFolders);
+    // The session store, the song history and the device identity join here as their features
+    // arrive; each becomes one more override below, in that order, before the downloads store.
+    Q_UNUSED(downloads);
+
+    run.container = std::make_unique<state::Container>(std::vector<state::Override>{});
+    showMyApp(run);
+  } catch (const std::exception& error) {
+    // Without a window controller or preferences there is nothing to show; say why and stop
+    // instead of leaving an invisible process behind.
+    logDiagnostic(QStringLiteral("Start-up failed: "), QString::fromUtf8(error.what()));
+    QCoreApplication::exit(1);
+  }
+}
+
+}  // namespace orvane

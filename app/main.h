@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/platform/platform.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <vector>
+
+class QQuickView;
+
+namespace orvane {
+
+class DesktopWindow;
+class DownloadsStorage;
+namespace state {
+class Container;
+}
+
+// Everything one run of the module owns. It is a child of the view, so it goes before the
+// plug-ins' services that it uses.
+class AppRun final : public QObject {
+  Q_OBJECT
+public:
+  AppRun(QQuickView& view, Platform platform, QString assetFolder);
+  ~AppRun() override;
+
+  QQuickView& view;
+  Platform platform;
+  const QString assetFolder;
+  std::vector<std::unique_ptr<QObject>> ownedServices;
+  std::unique_ptr<DesktopWindow> desktopWindow;
+  std::unique_ptr<state::Container> container;
+};
+
+// Starts the module: environment, window and tray, the stores, the root container, the root view.
+QCoro::Task<> main(AppRun& run);
+
+// The downloads store in "downloads" under the application-support folder, or none when that
+// folder cannot be made.
+std::shared_ptr<DownloadsStorage> _openDownloads(PreferencesStore& preferences, StandardFolders& folders);
+
+}  // namespace orvane

@@ -1,0 +1,5 @@
+#pragma once
+
+// Attaches to the parent's console; under a debugger without one, opens a new console for the
+// program's diagnostics.
+void AttachOrCreateConsole();

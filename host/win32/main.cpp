@@ -1,0 +1,61 @@
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include "console.h"
+#include "main_window.h"
+#include "utf8_arguments.h"
+
+#include "orvane/engine.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> CommandLineArguments()
+{
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv)
+    return {};
+  std::vector<const char16_t*> items;
+  for (int i = 0; i < argc; ++i)
+    items.push_back(reinterpret_cast<const char16_t*>(argv[i]));
+  std::vector<std::string> arguments = ArgumentsWithoutProgram(argc, items.data());
+  LocalFree(argv);
+  return arguments;
+}
+
+}  // namespace
+
+int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
+{
+  AttachOrCreateConsole();
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+  OrvaneProject* project = OrvaneProjectCreate("data");
+  const std::vector<std::string> arguments = CommandLineArguments();
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments)
+    pointers.push_back(argument.c_str());
+  OrvaneProjectSetEntryPointArguments(project, static_cast<int>(pointers.size()), pointers.data());
+
+  auto* window = new MainWindow(project);
+  if (!window->Create(L"Orvane Music", {10, 10}, {1280, 720})) {
+    delete window;
+    return EXIT_FAILURE;
+  }
+  window->SetQuitOnClose(true);
+
+  MSG message;
+  while (GetMessage(&message, nullptr, 0, 0)) {
+    TranslateMessage(&message);
+    DispatchMessage(&message);
+  }
+
+  CoUninitialize();
+  delete window;
+  OrvaneProjectDestroy(project);
+  return EXIT_SUCCESS;
+}

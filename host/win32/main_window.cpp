@@ -1,0 +1,59 @@
+#include "main_window.h"
+
+#include "host_plugins.h"
+
+#include <cstdio>
+
+MainWindow::MainWindow(OrvaneProject* project) : project_(project) {}
+
+// A window whose creation failed half-way still holds a controller.
+MainWindow::~MainWindow() { OnDestroy(); }
+
+bool MainWindow::OnCreate()
+{
+  if (!Win32Window::OnCreate())
+    return false;
+
+  const RECT frame = GetClientArea();
+  controller_ = OrvaneViewControllerCreate(frame.right - frame.left, frame.bottom - frame.top, project_);
+  if (!controller_) {
+    std::fputs("Failed to create view controller.\n", stderr);
+    return false;
+  }
+  const auto view = reinterpret_cast<HWND>(OrvaneViewControllerGetNativeWindow(controller_));
+  if (!view)
+    return false;
+  RegisterPlugins(controller_);
+  SetChildContent(view);
+
+  OrvaneViewControllerSetNextFrameCallback(controller_, &MainWindow::ShowOnFirstFrame, this);
+  // The engine may have rendered its first frame before the callback was set.
+  OrvaneViewControllerForceRedraw(controller_);
+  return true;
+}
+
+void MainWindow::OnDestroy()
+{
+  if (controller_) {
+    OrvaneViewControllerDestroy(controller_);
+    controller_ = nullptr;
+  }
+  Win32Window::OnDestroy();
+}
+
+LRESULT MainWindow::MessageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
+{
+  if (controller_) {
+    intptr_t result = 0;
+    if (OrvaneViewControllerHandleTopLevelWindowMessage(controller_, window, message, wparam, lparam, &result))
+      return result;
+  }
+  if (message == WM_FONTCHANGE && controller_)
+    OrvaneEngineReloadSystemFonts(controller_);
+  return Win32Window::MessageHandler(window, message, wparam, lparam);
+}
+
+void MainWindow::ShowOnFirstFrame(void* window)
+{
+  ShowWindow(static_cast<MainWindow*>(window)->GetHandle(), SW_SHOWNORMAL);
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Compiles the Windows host with MinGW-w64 against the Win32 headers (it cannot run here), so its
+# sources stay correct C++; the resource script goes through windres.
+set -euo pipefail
+source_dir=$1
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+cxx=x86_64-w64-mingw32-g++
+flags=(-std=c++20 -municode -D_WIN32_WINNT=0x0A00 -DUNICODE -D_UNICODE -Wall -Wextra -Werror
+       -I"$source_dir/host/common" -I"$source_dir/host/win32" -I"$source_dir/engine/include" -I"$source_dir/plugins")
+for file in "$source_dir"/host/win32/*.cpp "$source_dir"/host/common/*.cpp; do
+  "$cxx" "${flags[@]}" -c "$file" -o "$out/$(basename "$file").o"
+done
+x86_64-w64-mingw32-windres -I"$source_dir/host/win32" -I"$source_dir/assets" \
+  "$source_dir/host/win32/app.rc" -O coff -o "$out/app.res"
+echo "Windows host compiled."
