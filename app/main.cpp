@@ -9,6 +9,7 @@
 #include "core/state/state.h"
 #include "core/utils/diagnostics.h"
 #include "features/downloads/repositories/downloads_storage.h"
+#include "open_downloads.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,19 +24,6 @@ AppRun::AppRun(QQuickView& view, Platform platform, QString assetFolder)
 
 // The container goes first: its cells may still use the services while they are disposed.
 AppRun::~AppRun() { container.reset(); }
-
-std::shared_ptr<DownloadsStorage> _openDownloads(PreferencesStore& preferences, StandardFolders& folders)
-{
-  try {
-    const QString folder = QDir(folders.applicationSupport()).filePath(QStringLiteral("downloads"));
-    if (!QDir().mkpath(folder))
-      throw std::runtime_error((QStringLiteral("Cannot create ") + folder).toStdString());
-    return std::make_shared<DownloadsStorage>(folder, preferences);
-  } catch (const std::exception& error) {
-    logDiagnostic(QStringLiteral("Downloads are not available: "), QString::fromUtf8(error.what()));
-    return nullptr;
-  }
-}
 
 QCoro::Task<> main(AppRun& run)
 {

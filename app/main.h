@@ -39,8 +39,4 @@ public:
 // Starts the module: environment, window and tray, the stores, the root container, the root view.
 QCoro::Task<> main(AppRun& run);
 
-// The downloads store in "downloads" under the application-support folder, or none when that
-// folder cannot be made.
-std::shared_ptr<DownloadsStorage> _openDownloads(PreferencesStore& preferences, StandardFolders& folders);
-
 }  // namespace orvane

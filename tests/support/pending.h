@@ -23,6 +23,7 @@ public:
   // Waits (bounded) for the loopback I/O the coroutine depends on.
   bool finish(int boundMs = 5000) { return runUntil([this] { return done(); }, boundMs); }
   const T& value() const { return **result_; }
+  T take() { return std::move(**result_); }
 
 private:
   std::shared_ptr<std::optional<T>> result_;
@@ -41,7 +42,7 @@ T finished(QCoro::Task<T>&& task)
   Pending<T> pending(std::move(task));
   if (!pending.finish())
     throw std::runtime_error("the coroutine did not finish in time");
-  return pending.value();
+  return pending.take();
 }
 
 }  // namespace orvane::testing
