@@ -8,6 +8,7 @@
 #include "core/platform/standard_folders.h"
 #include "core/state/state.h"
 #include "core/utils/diagnostics.h"
+#include "features/auth/repositories/auth_local_repository.h"
 #include "features/downloads/repositories/downloads_storage.h"
 #include "open_downloads.h"
 
@@ -40,11 +41,14 @@ QCoro::Task<> main(AppRun& run)
     run.ownedServices.push_back(std::move(preferences));
 
     auto downloads = _openDownloads(*run.platform.preferences, *run.platform.standardFolders);
-    // The session store, the song history and the device identity join here as their features
-    // arrive; each becomes one more override below, in that order, before the downloads store.
+    auto session = co_await AuthLocalRepository::load(*run.platform.preferences, *run.platform.secureKeyStore);
+    // The song history and the device identity stores join here with their features; each becomes
+    // one more override after the session store's, and the downloads store's comes last.
     Q_UNUSED(downloads);
 
-    run.container = std::make_unique<state::Container>(std::vector<state::Override>{});
+    run.container = std::make_unique<state::Container>(std::vector<state::Override>{
+        state::overrideWith(authLocalRepositoryProvider, session),
+    });
     showMyApp(run);
   } catch (const std::exception& error) {
     // Without a window controller or preferences there is nothing to show; say why and stop

@@ -29,6 +29,22 @@ private:
   std::shared_ptr<std::optional<T>> result_;
 };
 
+template <>
+class Pending<void> {
+public:
+  explicit Pending(QCoro::Task<>&& task) : done_(std::make_shared<bool>(false))
+  {
+    task.then([done = done_] { *done = true; });
+  }
+
+  bool done() const { return *done_; }
+  bool finish(int boundMs = 5000) { return runUntil([this] { return done(); }, boundMs); }
+  void take() {}
+
+private:
+  std::shared_ptr<bool> done_;
+};
+
 template <class T>
 Pending<T> start(QCoro::Task<T>&& task)
 {

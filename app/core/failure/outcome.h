@@ -29,8 +29,9 @@ public:
   {
     return Outcome(Stored(std::move(value)));
   }
-  // Lets "co_return failure;" read naturally in operations.
+  // Let "co_return failure;" and "co_return value;" read naturally in operations.
   Outcome(AppFailure failure) : content_(std::move(failure)) {}
+  Outcome(Stored value) : content_(std::move(value)) {}
 
   // Calls onFailure(failure) or onSuccess(value) (onSuccess() for Outcome<void>) and returns
   // what it returns.
@@ -62,7 +63,6 @@ public:
   }
 
 private:
-  explicit Outcome(Stored value) : content_(std::move(value)) {}
   std::variant<AppFailure, Stored> content_;
 };
 

@@ -3,6 +3,7 @@
 #include "core/constants/server_constats.h"
 #include "core/failure/errors.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -43,6 +44,20 @@ QByteArray charsetOf(const QByteArray& contentType)
 }
 
 }  // namespace
+
+QByteArray encodeJsonObject(const JsonFields& fields)
+{
+  QByteArray text = "{";
+  for (const auto& [name, value] : fields) {
+    if (text.size() > 1)
+      text += ',';
+    // A one-element array is the simplest way to have Qt write (and escape) a single value.
+    const QByteArray pair = QJsonDocument(QJsonArray{name, value}).toJson(QJsonDocument::Compact);
+    const qsizetype comma = QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact).size() - 1;
+    text += pair.mid(1, comma - 1) + ':' + pair.mid(comma + 1, pair.size() - comma - 2);
+  }
+  return text + '}';
+}
 
 QString ApiReply::text() const
 {
@@ -87,8 +102,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
     networkRequest.setRawHeader("Content-Type", "application/json");
   if (request.token)
     networkRequest.setRawHeader("Authorization", "Bearer " + request.token->toUtf8());
-  const QByteArray payload =
-      request.body ? QJsonDocument(*request.body).toJson(QJsonDocument::Compact) : QByteArray();
+  const QByteArray payload = request.body ? encodeJsonObject(*request.body) : QByteArray();
 
   QNetworkReply* reply = request.body ? manager->sendCustomRequest(networkRequest, request.method, payload)
                                       : manager->sendCustomRequest(networkRequest, request.method);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -17,12 +18,18 @@ enum class TimeLimit {
   UntilReplyStarts,  // requests whose body is then read without a limit
 };
 
+// The members of a JSON object in the order they are written (QJsonObject sorts its keys).
+using JsonFields = QList<QPair<QString, QJsonValue>>;
+
+// The compact JSON text of an object with the fields in their given order.
+QByteArray encodeJsonObject(const JsonFields& fields);
+
 // One API request: the path is appended to the server's base address.
 struct ApiRequest {
   QByteArray method = "GET";
   QString path;
   QList<QPair<QString, QString>> query;  // sent in this order, form-encoded
-  std::optional<QJsonObject> body;       // sent as UTF-8 JSON with Content-Type application/json
+  std::optional<JsonFields> body;        // sent as UTF-8 JSON with Content-Type application/json
   bool jsonContentTypeWithoutBody = false;
   std::optional<QString> token;  // sent as "Authorization: Bearer <token>"
   TimeLimit limit = TimeLimit::WholeExchange;

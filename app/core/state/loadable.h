@@ -41,11 +41,14 @@ public:
   bool hasData() const { return kind_ == Kind::Data; }
   bool hasError() const { return kind_ == Kind::Error; }
 
-  // The value held or offered, if any.
-  const T* value() const { return value_ ? &*value_ : nullptr; }
-  const std::optional<T>& valueOrNone() const { return value_; }
+  // The value held or offered, if any. Not for temporaries: the pointer would outlive them.
+  const T* value() const& { return value_ ? &*value_ : nullptr; }
+  const T* value() const&& = delete;
+  const std::optional<T>& valueOrNone() const& { return value_; }
+  std::optional<T> valueOrNone() && { return std::move(value_); }
   // The error held or offered, if any.
-  const CellError* error() const { return error_ ? &*error_ : nullptr; }
+  const CellError* error() const& { return error_ ? &*error_ : nullptr; }
+  const CellError* error() const&& = delete;
   QString errorMessage() const { return error_ ? error_->message : QString(); }
 
   bool operator==(const Loadable& other) const

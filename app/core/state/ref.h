@@ -26,6 +26,9 @@ public:
   void onDispose(std::function<void()> callback);
   // True while the build this Ref belongs to is the live one.
   bool mounted() const { return generation_.mounted; }
+  // A handle that keeps this Ref usable for as long as it is held, for objects made by a value
+  // cell whose operations outlive the call that started them.
+  std::shared_ptr<Ref> share() { return std::shared_ptr<Ref>(generation_.shared_from_this(), this); }
 
 private:
   void requireUsable() const override;

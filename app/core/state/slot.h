@@ -17,7 +17,7 @@ class SlotBase;
 // One build of a cell. It ends (is no longer mounted) when the cell is rebuilt or disposed; its
 // dispose callbacks and subscriptions end with it. Its Ref lives as long as the generation, so a
 // coroutine that keeps the generation (or its holder) alive can keep using the Ref.
-struct Generation {
+struct Generation : std::enable_shared_from_this<Generation> {
   explicit Generation(SlotBase& slot);
   ~Generation();
 

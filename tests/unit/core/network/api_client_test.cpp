@@ -41,7 +41,9 @@ TEST_F(ApiClientTest, SendsOnlyTheAgreedHeadersAndTheBodyAsCompactJson)
 {
   peer.script(ScriptedReply::empty(204));
   ApiRequest request{"POST", QStringLiteral("/auth/change-password")};
-  request.body = QJsonObject{{QStringLiteral("current_password"), QStringLiteral("old")}};
+  request.body = JsonFields{{QStringLiteral("current_password"), QStringLiteral("old \"quoted\"")},
+                            {QStringLiteral("new_password"), QStringLiteral("néw")},
+                            {QStringLiteral("a"), 3}};
   request.token = QStringLiteral("t0k");
   EXPECT_TRUE(finished(client.exchange(request, 204, {})).isSuccess());
 
@@ -51,7 +53,8 @@ TEST_F(ApiClientTest, SendsOnlyTheAgreedHeadersAndTheBodyAsCompactJson)
   EXPECT_EQ(seen.path, QStringLiteral("/auth/change-password"));
   EXPECT_EQ(seen.header("content-type"), "application/json");
   EXPECT_EQ(seen.header("authorization"), "Bearer t0k");
-  EXPECT_EQ(seen.body, R"({"current_password":"old"})");
+  EXPECT_EQ(seen.body, "{\"current_password\":\"old \\\"quoted\\\"\",\"new_password\":\"n\xc3\xa9w\",\"a\":3}")
+      << "keys keep their order, texts are escaped and UTF-8";
 }
 
 TEST_F(ApiClientTest, QueryParametersKeepTheirOrderAndAreFormEncoded)

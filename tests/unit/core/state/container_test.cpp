@@ -232,7 +232,7 @@ TEST_F(ContainerTest, RebuiltAsyncCellReportsLoadingWhileOfferingItsPreviousValu
   ASSERT_NE(reloading.value(), nullptr);
   EXPECT_EQ(*reloading.value(), 10);
   clock->advance(Milliseconds(100));
-  EXPECT_EQ(*container->read(slowProvider).value(), 20);
+  EXPECT_EQ(*container->read(slowProvider).valueOrNone(), 20);
   EXPECT_EQ(seen.size(), 3u);  // data(10), loading offering 10, data(20)
 }
 
@@ -294,7 +294,7 @@ public:
     co_await ref().read(clockProvider)->sleep(Milliseconds(50));
     if (!mounted())
       co_return;
-    setState(Loadable<int>::data(*state().value() + 1));
+    setState(Loadable<int>::data(*state().valueOrNone() + 1));
   }
 };
 
@@ -306,12 +306,12 @@ TEST_F(ContainerTest, OperationOfAReplacedHolderIsNoLongerMountedAfterItsWait)
   container->invalidate(loaderProvider);
   container->read(loaderProvider);  // rebuilt: a new holder
   clock->advance(Milliseconds(50));
-  EXPECT_EQ(*container->read(loaderProvider).value(), 1);
+  EXPECT_EQ(*container->read(loaderProvider).valueOrNone(), 1);
 
   auto current = container->readHolder(loaderProvider);
   current->slowIncrement();
   clock->advance(Milliseconds(50));
-  EXPECT_EQ(*container->read(loaderProvider).value(), 2);
+  EXPECT_EQ(*container->read(loaderProvider).valueOrNone(), 2);
 }
 
 TEST_F(ContainerTest, StreamCellDeliversEventsUntilItsBuildEnds)
@@ -326,7 +326,7 @@ TEST_F(ContainerTest, StreamCellDeliversEventsUntilItsBuildEnds)
   auto consumer = std::make_unique<Consumer>(*container);
   EXPECT_TRUE(consumer->watch(ticksProvider, [] {}).isLoading());
   emit(3);
-  EXPECT_EQ(*container->read(ticksProvider).value(), 3);
+  EXPECT_EQ(*container->read(ticksProvider).valueOrNone(), 3);
   consumer.reset();
   flushEvents();
   EXPECT_TRUE(disconnected);

@@ -1,0 +1,55 @@
+#include "account_actions.h"
+
+#include "current_user_notifier.h"
+
+#include "features/auth/repositories/auth_remote_repository.h"
+#include "features/auth/repositories/authorized.h"
+
+namespace orvane {
+
+namespace {
+
+std::optional<QString> messageOf(const Outcome<void>& outcome)
+{
+  if (const auto failure = outcome.failure())
+    return failure->message;
+  return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> AccountActions::forgotPassword(QString email)
+{
+  auto remote = ref_->read(authRemoteRepositoryProvider);
+  co_return messageOf(co_await remote->forgotPassword(email.trimmed()));
+}
+
+QCoro::Task<std::optional<QString>> AccountActions::resetPassword(QString code, QString email, QString newPassword)
+{
+  auto remote = ref_->read(authRemoteRepositoryProvider);
+  co_return messageOf(co_await remote->resetPassword(code.trimmed(), email.trimmed(), newPassword));
+}
+
+QCoro::Task<std::optional<QString>> AccountActions::changePassword(QString currentPassword, QString newPassword)
+{
+  auto ref = ref_;
+  auto remote = ref->read(authRemoteRepositoryProvider);
+  co_return messageOf(co_await authorized<void>(*ref, [&](QString token) {
+    return remote->changePassword(currentPassword, newPassword, token);
+  }));
+}
+
+QCoro::Task<std::optional<QString>> AccountActions::deleteAccount(QString password)
+{
+  auto ref = ref_;
+  auto remote = ref->read(authRemoteRepositoryProvider);
+  const Outcome<void> outcome = co_await authorized<void>(
+      *ref, [&](QString token) { return remote->deleteAccount(password, token); });
+  if (outcome.isSuccess()) {
+    // The songs saved on this device go first (the downloads holder joins here), then the session.
+    co_await ref->readHolder(currentUserProvider)->sessionEnded();
+  }
+  co_return messageOf(outcome);
+}
+
+}  // namespace orvane

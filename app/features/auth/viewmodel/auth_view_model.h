@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/auth/model/user_model.h"
+
+#include "core/state/state.h"
+
+#include <optional>
+
+namespace orvane {
+
+class AuthLocalRepository;
+class AuthRemoteRepository;
+
+// One sign-in or sign-up attempt of the sign-in screens: none while idle, loading during an
+// attempt, then the user or the failure's message.
+class AuthViewModel final : public state::Holder<std::optional<state::Loadable<UserModel>>> {
+public:
+  std::optional<state::Loadable<UserModel>> build() override;
+
+  // Returns the token of a second sign-in step when the account needs one.
+  QCoro::Task<std::optional<QString>> loginUser(QString email, QString password);
+  QCoro::Task<> verifySecondStep(QString code, QString mfaToken);
+  QCoro::Task<> signUpUser(QString email, QString name, QString password);
+
+private:
+  void _loginSuccess(const UserModel& user);
+  void setLoading();
+  void setError(const QString& message);
+
+  std::shared_ptr<AuthRemoteRepository> remote_;
+  std::shared_ptr<AuthLocalRepository> session_;
+};
+
+inline const state::HolderCell<AuthViewModel> authViewModelProvider{QStringLiteral("authViewModelProvider"),
+                                                                    state::Lifetime::Dropped};
+
+}  // namespace orvane

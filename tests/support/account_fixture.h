@@ -1,0 +1,57 @@
+#pragma once
+
+#include "features/auth/repositories/auth_local_repository.h"
+
+#include "core/constants/dot_env.h"
+#include "core/state/state.h"
+
+#include "support/event_loop.h"
+#include "support/fakes/diagnostics_capture.h"
+#include "support/fakes/fake_preferences.h"
+#include "support/fakes/fake_secure_key_store.h"
+#include "support/pending.h"
+#include "support/qt_printers.h"
+#include "support/scripted_http_peer.h"
+#include "support/virtual_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane::testing {
+
+// A root container wired like the application's, against a scripted server and fake stores.
+// Tests put what they need into the stores, then call start().
+struct AccountFixture : ::testing::Test {
+  ScriptedHttpPeer peer;
+  std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+  FakePreferences preferences;
+  FakeSecureKeyStore keyStore;
+  DiagnosticsCapture log;
+  std::shared_ptr<AuthLocalRepository> session;
+  std::unique_ptr<state::Container> container;
+
+  void SetUp() override { DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + peer.baseUrl()); }
+  void TearDown() override
+  {
+    container.reset();
+    DotEnv::reset();
+  }
+
+  void startApp()
+  {
+    session = finished(AuthLocalRepository::load(preferences, keyStore));
+    container = std::make_unique<state::Container>(std::vector<state::Override>{
+        state::overrideWith(state::clockProvider, std::shared_ptr<Clock>(clock)),
+        state::overrideWith(authLocalRepositoryProvider, session)});
+  }
+
+  // Everything the run wrote where a token must never appear.
+  QString everythingStoredOutsideTheKeyStore() const
+  {
+    QStringList parts = log.lines;
+    for (auto it = preferences.values.begin(); it != preferences.values.end(); ++it)
+      parts << it.key() << it.value().toString() << it.value().toStringList().join(u',');
+    return parts.join(u'\n');
+  }
+};
+
+}  // namespace orvane::testing
