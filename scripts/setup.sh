@@ -13,11 +13,11 @@ packages=(
   qt6-websockets-dev qt6-httpserver-dev libqt6sql6-sqlite
   qt6-multimedia-dev qml6-module-qtmultimedia
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  qcoro-qt6-dev qtkeychain-qt6-dev libtag1-dev libsodium-dev
+  qcoro-qt6-dev qtkeychain-qt6-dev libtag1-dev libsodium-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64
-  xvfb xauth dbus dbus-x11 libgl-dev
+  xvfb xauth dbus dbus-x11 libgl-dev nginx-light
 )
 
 missing=()

@@ -1,0 +1,312 @@
+#include "accounts_api.h"
+
+#include "password_policy.h"
+
+#include "http/body_reader.h"
+#include "media/media_files.h"
+#include "security/crypto.h"
+#include "security/totp.h"
+
+#include <QDebug>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+namespace orvane::server {
+
+namespace {
+
+const QString wrongCredentials = QStringLiteral("Wrong email or password");
+const QString invalidCode = QStringLiteral("Invalid code");
+
+QString bearerToken(const Request& request)
+{
+  const QByteArray header = request.header("authorization");
+  if (!header.startsWith("Bearer "))
+    return {};
+  return QString::fromLatin1(header.mid(7)).trimmed();
+}
+
+void requireValidPassword(const QString& field, const QString& password)
+{
+  if (const auto problem = passwordProblem(password))
+    throw valueError(field, *problem);
+}
+
+}  // namespace
+
+void AccountsApi::addRoutes(Router& router)
+{
+  router.add("POST", QStringLiteral("/auth/signup"), [this](Request& r) { return signUp(r); });
+  router.add("POST", QStringLiteral("/auth/login"), [this](Request& r) { return signIn(r); });
+  router.add("POST", QStringLiteral("/auth/login/mfa"), [this](Request& r) { return secondStep(r); });
+  router.add("GET", QStringLiteral("/auth"), [this](Request& r) { return currentUser(r); });
+  router.add("POST", QStringLiteral("/auth/forgot-password"), [this](Request& r) { return forgotPassword(r); });
+  router.add("POST", QStringLiteral("/auth/reset-password"), [this](Request& r) { return resetPassword(r); });
+  router.add("POST", QStringLiteral("/auth/change-password"), [this](Request& r) { return changePassword(r); });
+  router.add("DELETE", QStringLiteral("/auth/account"), [this](Request& r) { return deleteAccount(r); });
+  router.add("POST", QStringLiteral("/auth/logout"), [this](Request& r) { return logout(r); });
+}
+
+QString AccountsApi::optionalUser(const Request& request) const
+{
+  const QString token = bearerToken(request);
+  if (token.isEmpty())
+    return {};
+  return context_.db.scalar(QStringLiteral("SELECT user_id FROM sessions WHERE token_hash = ?"),
+                            {crypto::digest(token)}).toString();
+}
+
+QString AccountsApi::requireUser(const Request& request) const
+{
+  if (bearerToken(request).isEmpty())
+    throw HttpError(401, QStringLiteral("Not authenticated"));
+  const QString userId = optionalUser(request);
+  if (userId.isEmpty())
+    throw HttpError(401, QStringLiteral("Your session has ended. Sign in again."));
+  return userId;
+}
+
+QJsonObject AccountsApi::userObject(const QString& userId) const
+{
+  QSqlQuery row = context_.db.run(QStringLiteral("SELECT id, name, email FROM users WHERE id = ?"), {userId});
+  if (!row.next())
+    throw HttpError(404, QStringLiteral("Account not found"));
+  return {{QStringLiteral("id"), row.value(0).toString()},
+          {QStringLiteral("name"), row.value(1).toString()},
+          {QStringLiteral("email"), row.value(2).toString()}};
+}
+
+QString AccountsApi::createAccount(const QString& rawName, const QString& rawEmail, const QString& password)
+{
+  const QString name = rawName.trimmed();
+  const QString email = rawEmail.trimmed();
+  if (name.isEmpty())
+    throw valueError(QStringLiteral("name"), QStringLiteral("must not be empty"));
+  if (name.size() > 100)
+    throw valueError(QStringLiteral("name"), QStringLiteral("must be at most 100 characters"));
+  if (!isPlausibleEmail(email))
+    throw valueError(QStringLiteral("email"), QStringLiteral("Invalid email"));
+  requireValidPassword(QStringLiteral("password"), password);
+  if (context_.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE email = ?"), {email}).isValid())
+    throw HttpError(400, QStringLiteral("Email already registered"));
+
+  const QString id = crypto::randomHex(16);
+  context_.db.run(QStringLiteral("INSERT INTO users (id, name, email, password_hash, created_at) VALUES (?, ?, ?, ?, ?)"),
+                  {id, name, email, crypto::hashPassword(password), context_.nowIso()});
+  return id;
+}
+
+Response AccountsApi::signUp(Request& request)
+{
+  const BodyReader body(request);
+  // Read in the order of the form, so the first field at fault is the one reported.
+  const QString name = body.text(QStringLiteral("name"));
+  const QString email = body.text(QStringLiteral("email"));
+  const QString password = body.text(QStringLiteral("password"));
+  const QString id = createAccount(name, email, password);
+  return Response::json(201, QJsonDocument(userObject(id)));
+}
+
+Response AccountsApi::signedIn(const QString& userId)
+{
+  const QString token = crypto::randomToken();
+  context_.db.run(QStringLiteral("INSERT INTO sessions (token_hash, user_id, created_at) VALUES (?, ?, ?)"),
+                  {crypto::digest(token), userId, context_.nowSeconds()});
+  return Response::json(200, QJsonDocument(QJsonObject{{QStringLiteral("user"), userObject(userId)},
+                                                       {QStringLiteral("token"), token}}));
+}
+
+Response AccountsApi::signIn(Request& request)
+{
+  const BodyReader body(request);
+  const QString email = body.text(QStringLiteral("email")).trimmed();
+  const QString password = body.text(QStringLiteral("password"));
+
+  QSqlQuery row = context_.db.run(
+      QStringLiteral("SELECT id, password_hash, mfa_secret, failed_sign_ins, locked_until FROM users WHERE email = ?"),
+      {email});
+  if (!row.next()) {
+    // The same work as for a real account, so timing does not tell which addresses exist.
+    static const QString stand_in = crypto::hashPassword(crypto::randomToken());
+    crypto::verifyPassword(stand_in, password);
+    throw HttpError(401, wrongCredentials);
+  }
+  const QString userId = row.value(0).toString();
+  if (row.value(4).toLongLong() > context_.nowSeconds())
+    throw HttpError(429, QStringLiteral("Too many failed sign-ins. Try again in 15 minutes."));
+  if (!crypto::verifyPassword(row.value(1).toString(), password)) {
+    const int failures = row.value(3).toInt() + 1;
+    const bool lock = failures >= maxFailedSignIns;
+    context_.db.run(QStringLiteral("UPDATE users SET failed_sign_ins = ?, locked_until = ? WHERE id = ?"),
+                    {lock ? 0 : failures, lock ? context_.nowSeconds() + lockSeconds : 0, userId});
+    throw HttpError(401, wrongCredentials);
+  }
+  context_.db.run(QStringLiteral("UPDATE users SET failed_sign_ins = 0 WHERE id = ?"), {userId});
+
+  if (row.value(2).toString().isEmpty())
+    return signedIn(userId);
+  const QString pending = crypto::randomToken();
+  context_.db.run(QStringLiteral("INSERT INTO pending_second_steps (token_hash, user_id, expires_at) VALUES (?, ?, ?)"),
+                  {crypto::digest(pending), userId, context_.nowSeconds() + secondStepSeconds});
+  return Response::json(202, QJsonDocument(QJsonObject{{QStringLiteral("mfa_token"), pending}}));
+}
+
+Response AccountsApi::secondStep(Request& request)
+{
+  const BodyReader body(request);
+  const QString pendingHash = crypto::digest(body.text(QStringLiteral("mfa_token")));
+  const QString code = body.text(QStringLiteral("code")).remove(u' ').remove(u'-');
+
+  QSqlQuery row = context_.db.run(
+      QStringLiteral("SELECT p.user_id, p.expires_at, p.attempts, u.mfa_secret FROM pending_second_steps p "
+                     "JOIN users u ON u.id = p.user_id WHERE p.token_hash = ?"),
+      {pendingHash});
+  if (!row.next() || row.value(1).toLongLong() < context_.nowSeconds())
+    throw HttpError(401, QStringLiteral("The sign-in has expired. Sign in again."));
+  const QString userId = row.value(0).toString();
+  if (row.value(2).toInt() >= maxCodeAttempts) {
+    context_.db.run(QStringLiteral("DELETE FROM pending_second_steps WHERE token_hash = ?"), {pendingHash});
+    throw HttpError(429, QStringLiteral("Too many wrong codes. Sign in again."));
+  }
+
+  bool accepted = false;
+  if (code.size() == 6) {
+    accepted = totp::verify(totp::base32Decode(row.value(3).toString()), code, context_.nowSeconds());
+  } else {
+    // A recovery code works once.
+    QSqlQuery used = context_.db.run(QStringLiteral("DELETE FROM recovery_codes WHERE user_id = ? AND code_hash = ?"),
+                                     {userId, crypto::digest(code.toUpper())});
+    accepted = used.numRowsAffected() > 0;
+  }
+  if (!accepted) {
+    context_.db.run(QStringLiteral("UPDATE pending_second_steps SET attempts = attempts + 1 WHERE token_hash = ?"),
+                    {pendingHash});
+    throw HttpError(400, invalidCode);
+  }
+  context_.db.run(QStringLiteral("DELETE FROM pending_second_steps WHERE token_hash = ?"), {pendingHash});
+  return signedIn(userId);
+}
+
+Response AccountsApi::currentUser(Request& request)
+{
+  return Response::json(200, QJsonDocument(userObject(requireUser(request))));
+}
+
+Response AccountsApi::forgotPassword(Request& request)
+{
+  const BodyReader body(request);
+  const QString email = body.text(QStringLiteral("email")).trimmed();
+  const QString userId = context_.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email}).toString();
+  if (!userId.isEmpty()) {
+    const QString code = crypto::randomDigits(6);
+    context_.db.run(QStringLiteral("INSERT OR REPLACE INTO reset_codes (user_id, code_hash, expires_at, attempts) "
+                                   "VALUES (?, ?, ?, 0)"),
+                    {userId, crypto::digest(code), context_.nowSeconds() + resetCodeSeconds});
+    // There is no mail server: the message that would be e-mailed goes to the server's log.
+    qInfo().noquote() << QStringLiteral("Password reset code for %1: %2 (valid for 15 minutes)").arg(email, code);
+  }
+  return Response{202};
+}
+
+Response AccountsApi::resetPassword(Request& request)
+{
+  const BodyReader body(request);
+  const QString email = body.text(QStringLiteral("email")).trimmed();
+  const QString code = body.text(QStringLiteral("code")).trimmed();
+  const QString newPassword = body.text(QStringLiteral("new_password"));
+  requireValidPassword(QStringLiteral("new_password"), newPassword);
+
+  const HttpError refused(400, QStringLiteral("Invalid or expired code"));
+  QSqlQuery row = context_.db.run(
+      QStringLiteral("SELECT r.user_id, r.code_hash, r.expires_at, r.attempts FROM reset_codes r "
+                     "JOIN users u ON u.id = r.user_id WHERE u.email = ?"),
+      {email});
+  if (!row.next())
+    throw refused;
+  const QString userId = row.value(0).toString();
+  if (row.value(2).toLongLong() < context_.nowSeconds() || row.value(3).toInt() >= maxCodeAttempts) {
+    context_.db.run(QStringLiteral("DELETE FROM reset_codes WHERE user_id = ?"), {userId});
+    throw refused;
+  }
+  if (!crypto::constantTimeEquals(row.value(1).toString().toLatin1(), crypto::digest(code).toLatin1())) {
+    context_.db.run(QStringLiteral("UPDATE reset_codes SET attempts = attempts + 1 WHERE user_id = ?"), {userId});
+    throw refused;
+  }
+  context_.db.transaction([&] {
+    context_.db.run(QStringLiteral("UPDATE users SET password_hash = ?, failed_sign_ins = 0, locked_until = 0 WHERE id = ?"),
+                    {crypto::hashPassword(newPassword), userId});
+    context_.db.run(QStringLiteral("DELETE FROM reset_codes WHERE user_id = ?"), {userId});
+    context_.db.run(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId});
+  });
+  return Response::noContent();
+}
+
+void AccountsApi::checkPassword(const QString& userId, const QString& password, const QString& refusal) const
+{
+  const QString hash = context_.db.scalar(QStringLiteral("SELECT password_hash FROM users WHERE id = ?"), {userId}).toString();
+  // 403, not 401: a wrong password must not look like an ended session to the client.
+  if (!crypto::verifyPassword(hash, password))
+    throw HttpError(403, refusal);
+}
+
+Response AccountsApi::changePassword(Request& request)
+{
+  const QString userId = requireUser(request);
+  const BodyReader body(request);
+  const QString current = body.text(QStringLiteral("current_password"));
+  const QString next = body.text(QStringLiteral("new_password"));
+  requireValidPassword(QStringLiteral("new_password"), next);
+  checkPassword(userId, current, QStringLiteral("The current password is wrong"));
+  context_.db.transaction([&] {
+    context_.db.run(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), {crypto::hashPassword(next), userId});
+    context_.db.run(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?"),
+                    {userId, crypto::digest(bearerToken(request))});
+  });
+  return Response::noContent();
+}
+
+Response AccountsApi::deleteAccount(Request& request)
+{
+  const QString userId = requireUser(request);
+  const BodyReader body(request);
+  checkPassword(userId, body.text(QStringLiteral("password")), QStringLiteral("Wrong password"));
+
+  QStringList files;
+  QSqlQuery songs = context_.db.run(QStringLiteral("SELECT audio_file, cover_file FROM songs WHERE owner_id = ?"), {userId});
+  while (songs.next())
+    files << songs.value(0).toString() << songs.value(1).toString();
+  // Songs, favourites, playlists and sessions go with the account (foreign keys cascade).
+  context_.db.run(QStringLiteral("DELETE FROM users WHERE id = ?"), {userId});
+  removeMediaFiles(context_, files);
+  return Response::noContent();
+}
+
+Response AccountsApi::logout(Request& request)
+{
+  requireUser(request);
+  context_.db.run(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {crypto::digest(bearerToken(request))});
+  return Response::noContent();
+}
+
+AccountsApi::SecondStepSetup AccountsApi::enableSecondStep(const QString& email)
+{
+  const QString userId = context_.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email}).toString();
+  if (userId.isEmpty())
+    throw HttpError(404, QStringLiteral("Account not found"));
+  SecondStepSetup setup;
+  setup.secret = totp::base32Encode(crypto::randomBytes(20));
+  setup.uri = totp::otpauthUri(email, setup.secret);
+  context_.db.transaction([&] {
+    context_.db.run(QStringLiteral("UPDATE users SET mfa_secret = ? WHERE id = ?"), {setup.secret, userId});
+    context_.db.run(QStringLiteral("DELETE FROM recovery_codes WHERE user_id = ?"), {userId});
+    for (int i = 0; i < 8; ++i) {
+      const QString code = crypto::randomHex(5).toUpper();
+      setup.recoveryCodes << code;
+      context_.db.run(QStringLiteral("INSERT INTO recovery_codes (user_id, code_hash) VALUES (?, ?)"),
+                      {userId, crypto::digest(code)});
+    }
+  });
+  return setup;
+}
+
+}  // namespace orvane::server

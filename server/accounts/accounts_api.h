@@ -1,0 +1,56 @@
+#pragma once
+
+#include "http/router.h"
+#include "server_context.h"
+
+#include <QStringList>
+
+namespace orvane::server {
+
+// Accounts, sessions and the second sign-in step under "/auth".
+class AccountsApi {
+public:
+  static constexpr int maxFailedSignIns = 5;
+  static constexpr qint64 lockSeconds = 15 * 60;
+  static constexpr qint64 secondStepSeconds = 5 * 60;
+  static constexpr int maxCodeAttempts = 5;
+  static constexpr qint64 resetCodeSeconds = 15 * 60;
+
+  explicit AccountsApi(ServerContext& context) : context_(context) {}
+  void addRoutes(Router& router);
+
+  // The id of the request's signed-in user; throws a 401 HttpError.
+  QString requireUser(const Request& request) const;
+  // The id of the signed-in user, or empty for a request without a valid session.
+  QString optionalUser(const Request& request) const;
+
+  // Creates an account (the demo seeding uses it); throws HttpError like sign-up.
+  QString createAccount(const QString& name, const QString& email, const QString& password);
+
+  struct SecondStepSetup {
+    QString secret;  // base32
+    QString uri;
+    QStringList recoveryCodes;
+  };
+  // Turns the authenticator step on (again) for the account; throws HttpError 404 when unknown.
+  SecondStepSetup enableSecondStep(const QString& email);
+
+private:
+  Response signUp(Request& request);
+  Response signIn(Request& request);
+  Response secondStep(Request& request);
+  Response currentUser(Request& request);
+  Response forgotPassword(Request& request);
+  Response resetPassword(Request& request);
+  Response changePassword(Request& request);
+  Response deleteAccount(Request& request);
+  Response logout(Request& request);
+
+  Response signedIn(const QString& userId);
+  QJsonObject userObject(const QString& userId) const;
+  void checkPassword(const QString& userId, const QString& password, const QString& refusal) const;
+
+  ServerContext& context_;
+};
+
+}  // namespace orvane::server

@@ -1,0 +1,73 @@
+#include "demo_seeder.h"
+
+#include "audio_synth.h"
+#include "cover_art.h"
+
+#include "accounts/accounts_api.h"
+#include "songs/song_store.h"
+
+#include <QColor>
+#include <QDebug>
+
+namespace orvane::server {
+
+namespace {
+
+struct DemoSong {
+  const char* name;
+  const char* artist;
+  const char* hexCode;
+  double seconds;
+  const char* lyrics;
+};
+
+const DemoSong demoSongs[] = {
+    {"Harbour Lights", "The Lanterns", "4facfe", 24, "Lights across the water\nCalling ships back home\nEvery wave a promise\nNone of us alone"},
+    {"Paper Satellites", "Mira Vale", "f06292", 20, nullptr},
+    {"Slow Orbit", "Northbound", "7e57c2", 28, "Round and round we go\nSlow enough to see\nAll the little planets\nSpinning back to me"},
+    {"Copper Morning", "The Lanterns", "ffb74d", 18, nullptr},
+    {"Glasshouse", "Juniper & Co", "66bb6a", 22, nullptr},
+    {"Night Tram", "Mira Vale", "26c6da", 26, "Last tram through the city\nWindows full of rain\nI will count the stations\nTill I'm home again"},
+    {"Low Tide", "Northbound", "8d6e63", 20, nullptr},
+    {"Lantern Waltz", "Juniper & Co", "ef5350", 30, nullptr},
+};
+
+constexpr int sampleRate = 22050;
+
+}  // namespace
+
+void seedDemo(ServerContext& context, AccountsApi& accounts, const QString& demoPassword)
+{
+  if (context.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE email = ?"), {demoEmail}).isValid())
+    return;
+  const QString ownerId = accounts.createAccount(QStringLiteral("Demo Listener"), demoEmail, demoPassword);
+  accounts.createAccount(QStringLiteral("Demo Two-Step"), secondStepDemoEmail, demoPassword);
+  const AccountsApi::SecondStepSetup setup = accounts.enableSecondStep(secondStepDemoEmail);
+  qInfo().noquote() << QStringLiteral("Demo account %1 uses the authenticator key %2 (%3); recovery codes: %4")
+                           .arg(secondStepDemoEmail, setup.secret, setup.uri, setup.recoveryCodes.join(QStringLiteral(", ")));
+
+  quint32 seed = 1;
+  int minutesAgo = static_cast<int>(std::size(demoSongs));
+  for (const DemoSong& demo : demoSongs) {
+    const QString name = QString::fromUtf8(demo.name);
+    const QString artist = QString::fromUtf8(demo.artist);
+    const std::vector<float> samples = synthesizeTune(seed, sampleRate, demo.seconds);
+    NewSong song;
+    song.ownerId = ownerId;
+    song.name = name;
+    song.artist = artist;
+    song.hexCode = QString::fromLatin1(demo.hexCode);
+    song.lyrics = demo.lyrics ? QString::fromUtf8(demo.lyrics) : QString();
+    song.audio = encodeOggVorbis(samples, sampleRate, name, artist);
+    song.audioExtension = QStringLiteral("ogg");
+    song.cover = drawCover(QColor(u'#' + song.hexCode), seed);
+    song.coverExtension = QStringLiteral("png");
+    song.waveform = waveformOf(samples, 64);
+    song.createdAt = context.now().addSecs(-60 * minutesAgo--).toUTC().toString(Qt::ISODateWithMs);
+    createSong(context, song);
+    ++seed;
+  }
+  qInfo().noquote() << QStringLiteral("Demo data ready: sign in as %1").arg(demoEmail);
+}
+
+}  // namespace orvane::server

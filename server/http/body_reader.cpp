@@ -1,0 +1,32 @@
+#include "body_reader.h"
+
+namespace orvane::server {
+
+BodyReader::BodyReader(const Request& request)
+{
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
+  if (error.error != QJsonParseError::NoError)
+    throw validationError({}, QStringLiteral("JSON decode error"), "json_invalid");
+  if (!document.isObject())
+    throw validationError({}, QStringLiteral("Input should be an object"), "model_type");
+  object_ = document.object();
+}
+
+QString BodyReader::text(const QString& field) const
+{
+  if (!object_.contains(field) || object_.value(field).isNull())
+    throw validationError(field, QStringLiteral("Field required"), "missing");
+  if (!object_.value(field).isString())
+    throw validationError(field, QStringLiteral("Input should be a valid string"), "string_type");
+  return object_.value(field).toString();
+}
+
+std::optional<QString> BodyReader::optionalText(const QString& field) const
+{
+  if (!object_.contains(field))
+    return std::nullopt;
+  return text(field);
+}
+
+}  // namespace orvane::server

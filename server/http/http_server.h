@@ -1,0 +1,26 @@
+#pragma once
+
+#include "fault_injection.h"
+#include "router.h"
+
+#include <QAbstractHttpServer>
+
+namespace orvane::server {
+
+// The HTTP side of the server: parses requests (Qt HttpServer), applies injected faults, routes,
+// and writes the replies itself so that it can stream files, send ranges, delay or drop.
+class HttpServer final : public QAbstractHttpServer {
+  Q_OBJECT
+public:
+  HttpServer(Router& router, FaultInjection& faults, QObject* parent = nullptr);
+
+protected:
+  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+  void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+  Router& router_;
+  FaultInjection& faults_;
+};
+
+}  // namespace orvane::server

@@ -1,0 +1,28 @@
+#include "http_types.h"
+
+#include <QJsonObject>
+
+namespace orvane::server {
+
+QString Request::origin() const
+{
+  const QByteArray host = header("host");
+  return QStringLiteral("http://") + QString::fromLatin1(host.isEmpty() ? QByteArray("127.0.0.1") : host);
+}
+
+Response Response::json(int status, const QJsonDocument& document)
+{
+  return Response{status, {{"Content-Type", "application/json"}}, document.toJson(QJsonDocument::Compact)};
+}
+
+Response Response::detail(int status, const QString& text)
+{
+  return json(status, QJsonDocument(QJsonObject{{QStringLiteral("detail"), text}}));
+}
+
+Response Response::html(int status, const QString& page)
+{
+  return Response{status, {{"Content-Type", "text/html; charset=utf-8"}}, page.toUtf8()};
+}
+
+}  // namespace orvane::server

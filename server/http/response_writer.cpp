@@ -1,0 +1,104 @@
+#include "response_writer.h"
+
+#include <QFile>
+#include <QTcpSocket>
+
+#include <memory>
+
+namespace orvane::server {
+
+namespace {
+
+constexpr qint64 pieceSize = 256 * 1024;
+
+QByteArray reasonPhrase(int status)
+{
+  switch (status) {
+  case 200: return "OK";
+  case 201: return "Created";
+  case 202: return "Accepted";
+  case 204: return "No Content";
+  case 206: return "Partial Content";
+  case 400: return "Bad Request";
+  case 401: return "Unauthorized";
+  case 403: return "Forbidden";
+  case 404: return "Not Found";
+  case 405: return "Method Not Allowed";
+  case 409: return "Conflict";
+  case 413: return "Content Too Large";
+  case 416: return "Range Not Satisfiable";
+  case 422: return "Unprocessable Content";
+  case 429: return "Too Many Requests";
+  case 500: return "Internal Server Error";
+  case 503: return "Service Unavailable";
+  default: return "Status";
+  }
+}
+
+// Sends the rest of a file whenever the socket has written what it had.
+class FileStreamer final : public QObject {
+public:
+  FileStreamer(QTcpSocket& socket, const FileBody& body, bool closeAfter)
+      : QObject(&socket), socket_(socket), file_(body.path), remaining_(body.length), closeAfter_(closeAfter)
+  {
+    if (!file_.open(QIODevice::ReadOnly) || !file_.seek(body.offset)) {
+      socket_.abort();
+      deleteLater();
+      return;
+    }
+    connect(&socket_, &QTcpSocket::bytesWritten, this, &FileStreamer::writeMore);
+    writeMore();
+  }
+
+private:
+  void writeMore()
+  {
+    while (remaining_ > 0 && socket_.bytesToWrite() < pieceSize) {
+      const QByteArray piece = file_.read(std::min(pieceSize, remaining_));
+      if (piece.isEmpty()) {
+        socket_.abort();
+        break;
+      }
+      remaining_ -= piece.size();
+      socket_.write(piece);
+    }
+    if (remaining_ <= 0) {
+      disconnect(&socket_, nullptr, this, nullptr);
+      if (closeAfter_)
+        socket_.disconnectFromHost();
+      deleteLater();
+    }
+  }
+
+  QTcpSocket& socket_;
+  QFile file_;
+  qint64 remaining_;
+  bool closeAfter_;
+};
+
+}  // namespace
+
+void writeResponse(QTcpSocket& socket, const Response& response, bool closeAfter)
+{
+  const qint64 length = response.file ? response.file->length : response.body.size();
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+  for (const auto& [name, value] : response.headers)
+    head += name + ": " + value + "\r\n";
+  if (response.status != 204)
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+  if (closeAfter)
+    head += "Connection: close\r\n";
+  head += "\r\n";
+  socket.write(head);
+
+  if (response.file) {
+    new FileStreamer(socket, *response.file, closeAfter);
+    return;
+  }
+  if (response.status != 204)
+    socket.write(response.body);
+  if (closeAfter)
+    socket.disconnectFromHost();
+}
+
+}  // namespace orvane::server

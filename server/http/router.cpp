@@ -1,0 +1,40 @@
+#include "router.h"
+
+#include "http_error.h"
+
+#include <QDebug>
+
+namespace orvane::server {
+
+void Router::add(QByteArray method, const QString& pattern, Handler handler)
+{
+  QString expression = QRegularExpression::escape(pattern);
+  expression.replace(QStringLiteral("\\{id\\}"), QStringLiteral("([^/]+)"));
+  routes_.push_back({std::move(method), QRegularExpression(u'^' + expression + u'$'), std::move(handler)});
+}
+
+Response Router::dispatch(Request& request) const
+{
+  bool pathKnown = false;
+  for (const Route& route : routes_) {
+    const QRegularExpressionMatch match = route.pattern.match(request.path);
+    if (!match.hasMatch())
+      continue;
+    pathKnown = true;
+    if (route.method != request.method)
+      continue;
+    request.pathArguments = match.capturedTexts().mid(1);
+    try {
+      return route.handler(request);
+    } catch (const HttpError& refusal) {
+      return refusal.response();
+    } catch (const std::exception& error) {
+      qWarning().noquote() << "Request" << request.method << request.path << "failed:" << error.what();
+      return Response::detail(500, QStringLiteral("Internal server error"));
+    }
+  }
+  return pathKnown ? Response::detail(405, QStringLiteral("Method Not Allowed"))
+                   : Response::detail(404, QStringLiteral("Not Found"));
+}
+
+}  // namespace orvane::server

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "http_types.h"
+
+#include <QRegularExpression>
+
+#include <functional>
+#include <vector>
+
+namespace orvane::server {
+
+using Handler = std::function<Response(Request&)>;
+
+// Routes by method and path pattern; "{id}" in a pattern captures one path segment.
+class Router {
+public:
+  void add(QByteArray method, const QString& pattern, Handler handler);
+  // The response of the matching route: 404 for an unknown path, 405 for a known path with another
+  // method.
+  Response dispatch(Request& request) const;
+
+private:
+  struct Route {
+    QByteArray method;
+    QRegularExpression pattern;
+    Handler handler;
+  };
+  std::vector<Route> routes_;
+};
+
+}  // namespace orvane::server

@@ -1,0 +1,94 @@
+// orvane-server: the self-hostable reference server of Orvane Music.
+#include "server_app.h"
+
+#include "http/http_error.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+using namespace orvane::server;
+
+namespace {
+
+int enableSecondStep(ServerApp& app, const QString& email)
+{
+  try {
+    const auto setup = app.accounts().enableSecondStep(email);
+    std::printf("Authenticator key for %s: %s\n%s\nRecovery codes (each works once):\n",
+                qPrintable(email), qPrintable(setup.secret), qPrintable(setup.uri));
+    for (const QString& code : setup.recoveryCodes)
+      std::printf("  %s\n", qPrintable(code));
+    return 0;
+  } catch (const HttpError&) {
+    std::fprintf(stderr, "No account with the email %s\n", qPrintable(email));
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  QCoreApplication application(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("orvane-server"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("The Orvane Music reference server.\n"
+                                                  "Command: enable-mfa EMAIL turns on the authenticator step for an "
+                                                  "account and prints its key and recovery codes."));
+  parser.addHelpOption();
+  const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder for the database and media."),
+                                QStringLiteral("DIR"), QStringLiteral("orvane-data"));
+  const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
+  const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (default 8765; 0 picks a free one)."),
+                                QStringLiteral("PORT"), QStringLiteral("8765"));
+  const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Add the demo accounts and songs if missing."));
+  const QCommandLineOption demoPassword(QStringLiteral("demo-password"), QStringLiteral("Password of the demo accounts."),
+                                        QStringLiteral("PASSWORD"), QStringLiteral("demo-password"));
+  const QCommandLineOption fault(QStringLiteral("fault"),
+                                 QStringLiteral("Inject a fault: \"[METHOD ]PATH_REGEX:delay=MS|drop|status=CODE\"."),
+                                 QStringLiteral("RULE"));
+  const QCommandLineOption faults(QStringLiteral("faults"), QStringLiteral("Read fault rules from a file, one per line."),
+                                  QStringLiteral("FILE"));
+  parser.addOptions({data, host, port, demo, demoPassword, fault, faults});
+  parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Optional: enable-mfa EMAIL"));
+  parser.process(application);
+
+  ServerOptions options;
+  options.dataFolder = parser.value(data);
+  options.host = QHostAddress(parser.value(host));
+  bool portOk = false;
+  options.port = static_cast<quint16>(parser.value(port).toUInt(&portOk));
+  if (options.host.isNull() || !portOk) {
+    std::fprintf(stderr, "Bad --host or --port\n");
+    return 2;
+  }
+  options.demo = parser.isSet(demo);
+  options.demoPassword = parser.value(demoPassword);
+  options.faultRules = parser.values(fault);
+  options.faultFile = parser.value(faults);
+
+  try {
+    ServerApp app(options);
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.value(0) == QStringLiteral("enable-mfa") && arguments.size() == 2)
+      return enableSecondStep(app, arguments[1]);
+    if (!arguments.isEmpty()) {
+      std::fprintf(stderr, "Unknown command; see --help\n");
+      return 2;
+    }
+    if (app.listen() == 0) {
+      std::fprintf(stderr, "Cannot listen on %s:%u\n", qPrintable(options.host.toString()), options.port);
+      return 1;
+    }
+    std::printf("Orvane server on %s\n", qPrintable(app.baseUrl()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,80 @@
+#include "media_files.h"
+
+#include "security/crypto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace orvane::server {
+
+namespace {
+
+const QHash<QString, QByteArray>& contentTypes()
+{
+  static const QHash<QString, QByteArray> types{
+      {QStringLiteral("ogg"), "audio/ogg"},   {QStringLiteral("mp3"), "audio/mpeg"},
+      {QStringLiteral("m4a"), "audio/mp4"},   {QStringLiteral("aac"), "audio/aac"},
+      {QStringLiteral("flac"), "audio/flac"}, {QStringLiteral("wav"), "audio/wav"},
+      {QStringLiteral("opus"), "audio/ogg"},  {QStringLiteral("png"), "image/png"},
+      {QStringLiteral("jpg"), "image/jpeg"},  {QStringLiteral("webp"), "image/webp"},
+      {QStringLiteral("gif"), "image/gif"},
+  };
+  return types;
+}
+
+bool isStoredName(const QString& name)
+{
+  static const QRegularExpression shape(QStringLiteral("^[0-9a-f]{32}\\.([a-z0-9]{2,4})$"));
+  const QRegularExpressionMatch match = shape.match(name);
+  return match.hasMatch() && contentTypes().contains(match.captured(1));
+}
+
+}  // namespace
+
+QString mediaFolderName(MediaKind kind) { return kind == MediaKind::Audio ? QStringLiteral("audio") : QStringLiteral("covers"); }
+
+QString storeMedia(const ServerContext& context, MediaKind kind, const QByteArray& bytes, const QString& extension)
+{
+  const QString folder = context.mediaFolder(mediaFolderName(kind));
+  QDir().mkpath(folder);
+  const QString name = crypto::randomHex(16) + u'.' + extension.toLower();
+  if (!isStoredName(name))
+    throw std::runtime_error("Unsupported media type");
+  QSaveFile file(QDir(folder).filePath(name));
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw std::runtime_error((QStringLiteral("Cannot store media: ") + file.errorString()).toStdString());
+  return name;
+}
+
+QString mediaPath(const ServerContext& context, MediaKind kind, const QString& name)
+{
+  if (!isStoredName(name))
+    return {};
+  return QDir(context.mediaFolder(mediaFolderName(kind))).filePath(name);
+}
+
+QByteArray contentTypeOf(const QString& name)
+{
+  return contentTypes().value(name.section(u'.', -1).toLower(), "application/octet-stream");
+}
+
+QString mediaUrlPath(MediaKind kind, const QString& name)
+{
+  return QStringLiteral("/media/") + mediaFolderName(kind) + u'/' + name;
+}
+
+void removeMediaFiles(const ServerContext& context, const QStringList& names)
+{
+  for (const QString& name : names) {
+    for (const MediaKind kind : {MediaKind::Audio, MediaKind::Cover}) {
+      if (const QString path = mediaPath(context, kind, name); !path.isEmpty())
+        QFile::remove(path);
+    }
+  }
+}
+
+}  // namespace orvane::server

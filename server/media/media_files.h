@@ -1,0 +1,25 @@
+#pragma once
+
+#include "server_context.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace orvane::server {
+
+enum class MediaKind { Audio, Cover };
+
+QString mediaFolderName(MediaKind kind);
+// Stores bytes under an unguessable name (128 random bits) with the given extension; returns
+// the name. Throws std::runtime_error when the file cannot be written.
+QString storeMedia(const ServerContext& context, MediaKind kind, const QByteArray& bytes, const QString& extension);
+// The path of a stored file; empty when name is not one the server could have made, so no
+// outside text ever reaches the file system unchecked.
+QString mediaPath(const ServerContext& context, MediaKind kind, const QString& name);
+QByteArray contentTypeOf(const QString& name);
+// The address path a client fetches the file from: "/media/audio/<name>", "/media/covers/<name>".
+QString mediaUrlPath(MediaKind kind, const QString& name);
+// Removes stored files, audio or cover, by name; unknown names are skipped.
+void removeMediaFiles(const ServerContext& context, const QStringList& names);
+
+}  // namespace orvane::server

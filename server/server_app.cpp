@@ -1,0 +1,58 @@
+#include "server_app.h"
+
+#include "demo/demo_seeder.h"
+#include "security/crypto.h"
+
+#include <QDir>
+
+#include <stdexcept>
+
+namespace orvane::server {
+
+namespace {
+
+QString preparedFolder(const QString& folder)
+{
+  if (folder.isEmpty() || !QDir().mkpath(folder))
+    throw std::runtime_error(("Cannot use the data folder " + folder.toStdString()));
+  return QDir(folder).absolutePath();
+}
+
+}  // namespace
+
+ServerApp::ServerApp(const ServerOptions& options)
+    : options_(options),
+      database_((crypto::initialise(), preparedFolder(options.dataFolder) + QStringLiteral("/orvane.sqlite"))),
+      context_{database_, QDir(options.dataFolder).absolutePath()},
+      accounts_(context_),
+      songs_(context_, accounts_),
+      playlists_(context_, accounts_),
+      media_(context_),
+      http_(router_, faults_)
+{
+  for (const QString& rule : options.faultRules)
+    faults_.addRule(rule);
+  if (!options.faultFile.isEmpty())
+    faults_.addRulesFromFile(options.faultFile);
+  accounts_.addRoutes(router_);
+  songs_.addRoutes(router_);
+  playlists_.addRoutes(router_);
+  media_.addRoutes(router_);
+  if (options.demo)
+    seedDemo(context_, accounts_, options.demoPassword);
+}
+
+quint16 ServerApp::listen()
+{
+  port_ = http_.listen(options_.host, options_.port);
+  return port_;
+}
+
+QString ServerApp::baseUrl() const
+{
+  const QString host = options_.host.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + options_.host.toString() + u']'
+                                                                                  : options_.host.toString();
+  return QStringLiteral("http://%1:%2").arg(host).arg(port_);
+}
+
+}  // namespace orvane::server

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "accounts/accounts_api.h"
+#include "http/fault_injection.h"
+#include "http/http_server.h"
+#include "http/router.h"
+#include "media/media_api.h"
+#include "playlists/playlists_api.h"
+#include "server_context.h"
+#include "songs/songs_api.h"
+#include "storage/database.h"
+
+#include <QHostAddress>
+
+#include <memory>
+
+namespace orvane::server {
+
+struct ServerOptions {
+  QString dataFolder;
+  QHostAddress host = QHostAddress::LocalHost;
+  quint16 port = 0;  // 0: any free port
+  bool demo = false;
+  QString demoPassword = QStringLiteral("demo-password");
+  QStringList faultRules;
+  QString faultFile;
+};
+
+// The whole server in one object, so that tests run it in-process with their own clock.
+class ServerApp {
+public:
+  // Opens the data folder and database; throws std::runtime_error or std::invalid_argument.
+  explicit ServerApp(const ServerOptions& options);
+
+  // Starts listening; returns the port, 0 when the address could not be bound.
+  quint16 listen();
+  QString baseUrl() const;
+
+  ServerContext& context() { return context_; }
+  AccountsApi& accounts() { return accounts_; }
+
+private:
+  ServerOptions options_;
+  Database database_;
+  ServerContext context_;
+  FaultInjection faults_;
+  Router router_;
+  AccountsApi accounts_;
+  SongsApi songs_;
+  PlaylistsApi playlists_;
+  MediaApi media_;
+  HttpServer http_;
+  quint16 port_ = 0;
+};
+
+}  // namespace orvane::server

@@ -1,0 +1,51 @@
+#include "server_fixture.h"
+
+#include "demo/demo_seeder.h"
+
+namespace orvane::testing {
+
+void ServerSuite::SetUpTestSuite()
+{
+  folder_ = std::make_unique<QTemporaryDir>();
+  server::ServerOptions options;
+  options.dataFolder = folder_->path();
+  options.demo = true;
+  app_ = std::make_unique<server::ServerApp>(options);
+  app_->context().now = [] { return QDateTime::currentDateTimeUtc().addSecs(clockOffsetSeconds_); };
+  ASSERT_NE(app_->listen(), 0);
+  probe_ = std::make_unique<HttpProbe>(app_->baseUrl());
+}
+
+void ServerSuite::TearDownTestSuite()
+{
+  probe_.reset();
+  app_.reset();
+  folder_.reset();
+  clockOffsetSeconds_ = 0;
+}
+
+ServerSuite::Account ServerSuite::newAccount(const QString& password)
+{
+  Account account;
+  account.email = QStringLiteral("listener%1@example.test").arg(++accounts_);
+  account.password = password;
+  const ProbeReply created = http().postJson(QStringLiteral("/auth/signup"),
+                                             {{QStringLiteral("name"), QStringLiteral("Listener")},
+                                              {QStringLiteral("email"), account.email},
+                                              {QStringLiteral("password"), password}});
+  EXPECT_EQ(created.status, 201) << created.body.toStdString();
+  account.id = created.json().value(QStringLiteral("id")).toString();
+  account.token = signIn(account.email, password);
+  return account;
+}
+
+QString ServerSuite::signIn(const QString& email, const QString& password)
+{
+  const ProbeReply reply = http().postJson(QStringLiteral("/auth/login"),
+                                           {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
+  return reply.json().value(QStringLiteral("token")).toString();
+}
+
+QString ServerSuite::demoToken() { return signIn(server::demoEmail, QStringLiteral("demo-password")); }
+
+}  // namespace orvane::testing

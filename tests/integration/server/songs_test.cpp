@@ -1,0 +1,162 @@
+#include "server_fixture.h"
+
+#include "songs/song_store.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QUrlQuery>
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+struct Songs : ServerSuite {
+  QString token = demoToken();
+
+  QJsonObject page(const QString& query, const QString& withToken = {})
+  {
+    const ProbeReply reply = http().get(QStringLiteral("/song/list?") + query, withToken.isEmpty() ? token : withToken);
+    EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+    return reply.json();
+  }
+
+  // A song owned by account, made without the demo.
+  QString songOf(const Account& account, const QString& name)
+  {
+    server::NewSong song;
+    song.ownerId = account.id;
+    song.name = name;
+    song.artist = QStringLiteral("Tester");
+    song.hexCode = QStringLiteral("abcdef");
+    song.audio = "OggS";
+    song.audioExtension = QStringLiteral("ogg");
+    song.cover = "PNG";
+    song.coverExtension = QStringLiteral("png");
+    return server::createSong(app().context(), song);
+  }
+};
+
+TEST_F(Songs, PagesGoNewestFirstWithoutRepeatsAndEndWithANullCursor)
+{
+  QStringList names;
+  QString cursor;
+  QStringList dates;
+  for (int pageNumber = 0; pageNumber < 10; ++pageNumber) {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("limit"), QStringLiteral("3"));
+    query.addQueryItem(QStringLiteral("q"), QStringLiteral("  "));
+    if (!cursor.isEmpty())
+      query.addQueryItem(QStringLiteral("cursor"), cursor);
+    const QJsonObject reply = page(query.toString(QUrl::FullyEncoded));
+    for (const QJsonValue item : reply.value(QStringLiteral("items")).toArray()) {
+      names << item[QStringLiteral("song_name")].toString();
+      dates << item[QStringLiteral("created_at")].toString();
+    }
+    if (reply.value(QStringLiteral("next_cursor")).isNull())
+      break;
+    cursor = reply.value(QStringLiteral("next_cursor")).toString();
+  }
+  EXPECT_GE(names.size(), 8);
+  EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+  QStringList sorted = dates;
+  std::sort(sorted.begin(), sorted.end(), std::greater<>());
+  EXPECT_EQ(dates, sorted);
+}
+
+TEST_F(Songs, TheSongObjectHasItsTwelveKeys)
+{
+  const QJsonObject song = page(QStringLiteral("q=Harbour")).value(QStringLiteral("items")).toArray().first().toObject();
+  EXPECT_EQ(song.keys().size(), 12);
+  EXPECT_TRUE(song.value(QStringLiteral("song_url")).toString().startsWith(QStringLiteral("/media/audio/")));
+  EXPECT_TRUE(song.value(QStringLiteral("thumbnail_url")).toString().startsWith(QStringLiteral("/media/covers/")));
+  EXPECT_TRUE(QDateTime::fromString(song.value(QStringLiteral("created_at")).toString(), Qt::ISODateWithMs).isValid());
+  EXPECT_TRUE(song.value(QStringLiteral("created_at")).toString().endsWith(u'Z'));
+  EXPECT_EQ(song.value(QStringLiteral("waveform")).toArray().size(), 64);
+  EXPECT_TRUE(song.value(QStringLiteral("has_lyrics")).toBool());
+  EXPECT_TRUE(song.value(QStringLiteral("is_owner")).toBool());
+}
+
+TEST_F(Songs, SearchMatchesNameOrArtistCaseInsensitivelyAndLiterally)
+{
+  const auto namesFor = [&](const QString& text) {
+    QStringList names;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("q"), text);
+    for (const QJsonValue item : page(query.toString(QUrl::FullyEncoded)).value(QStringLiteral("items")).toArray())
+      names << item[QStringLiteral("song_name")].toString();
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(namesFor(QStringLiteral("LANTERN")),
+            (QStringList{QStringLiteral("Copper Morning"), QStringLiteral("Harbour Lights"), QStringLiteral("Lantern Waltz")}));
+  EXPECT_EQ(namesFor(QStringLiteral("juniper & co")), (QStringList{QStringLiteral("Glasshouse"), QStringLiteral("Lantern Waltz")}));
+  EXPECT_TRUE(namesFor(QStringLiteral("%")).isEmpty()) << "wildcards are plain characters";
+}
+
+TEST_F(Songs, FavouritesAreMarkedPerUserAndListedInTheirScope)
+{
+  const Account listener = newAccount();
+  const QJsonObject first = page(QStringLiteral("limit=1"), listener.token).value(QStringLiteral("items")).toArray().first().toObject();
+  const QString id = first.value(QStringLiteral("id")).toString();
+  EXPECT_EQ(http().send("PUT", QStringLiteral("/song/%1/favorite").arg(id), {}, listener.token).status, 204);
+  const QJsonArray favourites = page(QStringLiteral("favorites=true"), listener.token).value(QStringLiteral("items")).toArray();
+  ASSERT_EQ(favourites.size(), 1);
+  EXPECT_TRUE(favourites.first()[QStringLiteral("is_favorite")].toBool());
+  EXPECT_TRUE(page(QStringLiteral("favorites=true")).value(QStringLiteral("items")).toArray().isEmpty()) << "another user's favourites";
+
+  EXPECT_EQ(http().send("DELETE", QStringLiteral("/song/%1/favorite").arg(id), {}, listener.token).status, 204);
+  EXPECT_TRUE(page(QStringLiteral("favorites=true"), listener.token).value(QStringLiteral("items")).toArray().isEmpty());
+  EXPECT_EQ(http().send("PUT", QStringLiteral("/song/nope/favorite"), {}, listener.token).status, 404);
+}
+
+TEST_F(Songs, LyricsAreTextOrNull)
+{
+  const auto lyricsOf = [&](const QString& name) {
+    const QString id = page(QStringLiteral("q=") + name).value(QStringLiteral("items")).toArray().first()[QStringLiteral("id")].toString();
+    return http().get(QStringLiteral("/song/%1/lyrics").arg(id), token).json().value(QStringLiteral("lyrics"));
+  };
+  EXPECT_TRUE(lyricsOf(QStringLiteral("Harbour")).toString().startsWith(QStringLiteral("Lights across the water")));
+  EXPECT_TRUE(lyricsOf(QStringLiteral("Glasshouse")).isNull());
+}
+
+TEST_F(Songs, OnlyTheOwnerChangesSharesOrDeletesASong)
+{
+  const Account owner = newAccount();
+  const Account other = newAccount();
+  const QString id = songOf(owner, QStringLiteral("Mine"));
+  const QByteArray patch = R"({"artist":"New Artist","hex_code":"FF0000"})";
+
+  EXPECT_EQ(http().send("PATCH", QStringLiteral("/song/") + id, patch, other.token).status, 403);
+  EXPECT_EQ(http().send("DELETE", QStringLiteral("/song/") + id, {}, other.token).status, 403);
+  EXPECT_EQ(http().send("POST", QStringLiteral("/song/%1/share").arg(id), {}, other.token).status, 403);
+
+  const ProbeReply patched = http().send("PATCH", QStringLiteral("/song/") + id, patch, owner.token);
+  EXPECT_EQ(patched.status, 200);
+  EXPECT_EQ(patched.json().value(QStringLiteral("artist")).toString(), QStringLiteral("New Artist"));
+  EXPECT_EQ(patched.json().value(QStringLiteral("hex_code")).toString(), QStringLiteral("ff0000"));
+  EXPECT_EQ(patched.json().value(QStringLiteral("song_name")).toString(), QStringLiteral("Mine")) << "unsent fields stay";
+  EXPECT_EQ(http().send("PATCH", QStringLiteral("/song/") + id, R"({"hex_code":"#ff0000"})", owner.token).status, 422);
+
+  const ProbeReply shared = http().send("POST", QStringLiteral("/song/%1/share").arg(id), {}, owner.token);
+  const QString link = shared.json().value(QStringLiteral("url")).toString();
+  ASSERT_TRUE(link.startsWith(app().baseUrl() + QStringLiteral("/s/"))) << link.toStdString();
+  const QString linkPath = QUrl(link).path();
+  EXPECT_TRUE(http().get(linkPath).body.contains("<audio"));
+  EXPECT_EQ(http().send("DELETE", QStringLiteral("/song/%1/share").arg(id), {}, owner.token).status, 204);
+  EXPECT_EQ(http().get(linkPath).status, 404);
+
+  http().send("PUT", QStringLiteral("/song/%1/favorite").arg(id), {}, other.token);
+  EXPECT_EQ(http().send("DELETE", QStringLiteral("/song/") + id, {}, owner.token).status, 204);
+  EXPECT_TRUE(page(QStringLiteral("favorites=true"), other.token).value(QStringLiteral("items")).toArray().isEmpty());
+  EXPECT_EQ(http().get(QStringLiteral("/song/%1/lyrics").arg(id), owner.token).status, 404);
+}
+
+TEST_F(Songs, MalformedListRequestsAreRefused)
+{
+  EXPECT_EQ(http().get(QStringLiteral("/song/list?cursor=%25%25%25"), token).status, 400);
+  EXPECT_EQ(http().get(QStringLiteral("/song/list?limit=0"), token).status, 422);
+  EXPECT_EQ(http().get(QStringLiteral("/song/list?limit=abc"), token).status, 422);
+}
+
+}  // namespace
