@@ -10,13 +10,24 @@ cmake --build build/release -j "$(nproc)"
 
 bin=build/release/bin
 configured=$(sed -n 's/^[[:space:]]*PRODUCTION_URL[[:space:]]*=[[:space:]]*//p' assets/.env | tail -n 1 | tr -d '"'"'"' ')
-if [ -z "$configured" ] && [ -x "$bin/orvane-server" ]; then
-  port=${ORVANE_SERVER_PORT:-8765}
-  "$bin/orvane-server" --demo --host 127.0.0.1 --port "$port" --data "build/server-data" &
+if [ -z "$configured" ]; then
+  # A local reference server with demo songs on a free loopback port; its data stays in
+  # build/server-data between runs.
+  log=build/server.log
+  "$bin/orvane-server" --demo --host 127.0.0.1 --port 0 --data build/server-data > "$log" 2>&1 &
   server=$!
   trap 'kill $server 2>/dev/null' EXIT
-  echo "PRODUCTION_URL=http://127.0.0.1:$port" > "$bin/data/orvane_assets/.env"
-  echo "Local reference server on http://127.0.0.1:$port (demo account: demo@orvane.test / demo-password)"
+  address=""
+  for _ in $(seq 1 100); do
+    address=$(sed -n 's/^Orvane server on //p' "$log")
+    [ -n "$address" ] && break
+    kill -0 "$server" 2>/dev/null || { cat "$log"; exit 1; }
+    sleep 0.1
+  done
+  [ -n "$address" ] || { echo "The local server did not start; see $log"; exit 1; }
+  echo "PRODUCTION_URL=$address" > "$bin/data/orvane_assets/.env"
+  echo "Local reference server on $address (its log: $log)."
+  echo "Sign in as demo@orvane.test with the password demo-password."
 fi
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
