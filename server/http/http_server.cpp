@@ -46,6 +46,8 @@ HttpServer::HttpServer(Router& router, FaultInjection& faults, QObject* parent)
 
 bool HttpServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* socket)
 {
+  // Replies go out in one piece; waiting for more to send (Nagle) only stalls kept-alive clients.
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   Request request = requestFrom(incoming);
   const bool closeAfter = request.header("connection").toLower() == "close";
   const Fault* fault = faults_.match(request.method, request.path);

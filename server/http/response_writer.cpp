@@ -9,7 +9,7 @@ namespace orvane::server {
 
 namespace {
 
-constexpr qint64 pieceSize = 256 * 1024;
+constexpr qint64 pieceSize = 1024 * 1024;
 
 QByteArray reasonPhrase(int status)
 {
