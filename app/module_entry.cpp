@@ -18,6 +18,9 @@
 #include <QQuickView>
 #include <QTimer>
 
+// Registers the module's QML types; the static library would otherwise drop its registration.
+void qml_register_types_Orvane_App();
+
 namespace {
 
 template <class Service>
@@ -32,6 +35,7 @@ Service* lookUp(const OrvaneModuleContext& context)
 extern "C" Q_DECL_EXPORT bool orvane_module_main(const OrvaneModuleContext* context)
 {
   using namespace orvane;
+  qml_register_types_Orvane_App();
   QQuickStyle::setStyle(QStringLiteral("Material"));
   auto* view = static_cast<QQuickView*>(context->view_window);
   view->engine()->addImportPath(QStringLiteral("qrc:/"));

@@ -2,8 +2,11 @@
 
 #include "main.h"
 
+#include "core/router/app_router_provider.h"
+#include "core/view/view_model.h"
+#include "core/widgets/snackbar_center.h"
+
 #include <QColor>
-#include <QDir>
 #include <QLocale>
 #include <QQuickView>
 #include <QUrl>
@@ -13,10 +16,12 @@ namespace orvane {
 void showMyApp(AppRun& run)
 {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  AppAssets::setFolder(run.assetFolder);
+  ViewModel::setContainerFor(*run.view.engine(), *run.container);
+  // The router is made before the first screen so that it starts at the splash screen.
+  run.container->read(appRouterProvider);
   run.view.setTitle(QStringLiteral("Orvane Music"));
   run.view.setColor(QColor(0x12, 0x12, 0x12));
-  run.view.setInitialProperties({{QStringLiteral("assetFolder"),
-                                  QUrl::fromLocalFile(QDir(run.assetFolder).absolutePath() + u'/')}});
   run.view.setSource(QUrl(QStringLiteral("qrc:/Orvane/App/qml/MyApp.qml")));
 }
 

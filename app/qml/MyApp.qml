@@ -1,41 +1,34 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
+import Orvane.App
 
-// The root view. The screens arrive with the router; until then it shows the brand.
+// The root view: the router's full-window screens (the shell is one of them) and the message
+// line at the bottom. The dark theme applies whatever the system uses.
 Item {
     id: root
-    required property url assetFolder
 
     Material.theme: Material.Dark
-    Material.accent: "#4FACFE"
-    Material.primary: "#4FACFE"
-    Material.background: "#121212"
+    Material.accent: Theme.accent
+    Material.primary: Theme.accent
+    Material.background: Theme.background
+    Material.foreground: "white"
+
+    NavigationViewModel { id: navigation }
 
     Rectangle {
         anchors.fill: parent
-        color: "#121212"
+        color: Theme.background
     }
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 16
+    PageStack {
+        anchors.fill: parent
+        pages: navigation.router.pages
+    }
 
-        Image {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: 72
-            Layout.preferredHeight: 72
-            source: root.assetFolder + "assets/branding/logo.png"
-            sourceSize: Qt.size(144, 144)
-            fillMode: Image.PreserveAspectFit
-        }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: "Orvane Music"
-            font.pixelSize: 28
-            font.weight: Font.DemiBold
-            color: "white"
-        }
+    SnackbarHost {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
     }
 }

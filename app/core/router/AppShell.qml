@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvane.App
+
+// The frame of the main screens: the selected tab's stack, then the mini player and the bottom
+// navigation bar. The three tab stacks stay side by side, so each keeps its screens and state.
+Item {
+    id: shell
+    property var routeExtra
+    property string routeId
+    property string routePath
+
+    NavigationViewModel { id: navigation }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Repeater {
+                model: 3
+                delegate: PageStack {
+                    required property int index
+                    anchors.fill: parent
+                    visible: navigation.router.currentTab === index
+                    pages: navigation.router.tabPages(index)
+                }
+            }
+        }
+
+        // The mini player joins here, above the bar.
+        Item {
+            id: miniPlayerSlot
+            Layout.fillWidth: true
+            implicitHeight: 0
+        }
+
+        NavigationBar {
+            Layout.fillWidth: true
+            currentIndex: navigation.router.currentTab
+            onTabSelected: (index) => navigation.selectTab(index)
+        }
+    }
+}

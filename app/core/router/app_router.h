@@ -1,0 +1,74 @@
+#pragma once
+
+#include "page_stack_model.h"
+#include "route_table.h"
+
+#include <QObject>
+#include <QQmlEngine>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace orvane {
+
+// The one router: full-window screens on one stack (the shell with its tabs counts as one of
+// them), and one stack per tab kept side by side. A guard decides before every navigation, and
+// again on refresh(), where the user may be.
+class AppRouter : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("Held by appRouterProvider")
+  Q_PROPERTY(PageStackModel* pages READ pages CONSTANT)
+  Q_PROPERTY(int currentTab READ currentTab NOTIFY currentTabChanged)
+  Q_PROPERTY(QString location READ location NOTIFY locationChanged)
+public:
+  static inline const QString shellPath = QStringLiteral("shell");
+  using Guard = std::function<std::optional<QString>(const QString& location, const QVariant& extra)>;
+
+  explicit AppRouter(QObject* parent = nullptr);
+
+  void setGuard(Guard guard) { guard_ = std::move(guard); }
+
+  PageStackModel* pages() { return &pages_; }
+  Q_INVOKABLE orvane::PageStackModel* tabPages(int tab) { return &tabs_.at(static_cast<size_t>(tab)); }
+  int currentTab() const { return currentTab_; }
+  QString location() const;
+
+  // Replaces the current location, and with it the stack, by path.
+  Q_INVOKABLE void go(const QString& path, const QVariant& extra = {});
+  // Opens path above the current screen.
+  Q_INVOKABLE void push(const QString& path, const QVariant& extra = {});
+  // As push, and waits until that screen is closed; gives what it was closed with.
+  QCoro::Task<QVariant> pushForResult(QString path, QVariant extra = {});
+  Q_INVOKABLE void pop(const QVariant& result = {});
+  Q_INVOKABLE bool canPop() const;
+  // Shows a tab as it was left, or from its first screen when initialLocation is true.
+  Q_INVOKABLE void switchTab(int tab, bool initialLocation);
+
+  // Runs the guard again on the current location (the session changed).
+  void refresh();
+
+Q_SIGNALS:
+  void currentTabChanged();
+  void locationChanged();
+  void closed(quint64 key, const QVariant& result);
+
+private:
+  // The address after the guard, or none when there is nowhere to go.
+  std::optional<QString> guarded(const QString& path, const QVariant& extra) const;
+  quint64 open(const QString& path, const QVariant& extra, bool replace);
+  void setCurrentTab(int tab);
+  void announceClosed(const QList<Page>& pages);
+
+  Guard guard_;
+  PageStackModel pages_;
+  std::array<PageStackModel, RouteTable::tabCount> tabs_;
+  int currentTab_ = 0;
+  quint64 nextKey_ = 1;
+  QString lastLocation_;
+};
+
+}  // namespace orvane

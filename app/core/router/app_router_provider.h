@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app_router.h"
+
+#include "core/state/state.h"
+
+namespace orvane {
+
+// The router, kept for the whole run. Its guard follows currentUserProvider; every change of the
+// signed-in user runs the guard again on the current location.
+extern const state::ValueCell<AppRouter> appRouterProvider;
+
+}  // namespace orvane

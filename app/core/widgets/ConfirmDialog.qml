@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Orvane.App
+
+// Asks to confirm an action: "Cancel" gives false, the confirm action (in the error colour)
+// true; any other way of closing gives false.
+Dialog {
+    id: dialog
+    property string message
+    property string confirmLabel
+    signal answered(bool confirmed)
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: 360
+    property bool confirmed: false
+
+    onOpened: confirmed = false
+    onClosed: answered(confirmed)
+
+    Label {
+        width: parent.width
+        text: dialog.message
+        wrapMode: Text.Wrap
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            text: "Cancel"
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+        Button {
+            text: dialog.confirmLabel
+            flat: true
+            Material.foreground: Theme.error
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            onClicked: dialog.confirmed = true
+        }
+    }
+}

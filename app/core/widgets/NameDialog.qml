@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Orvane.App
+
+// Asks for a name (at most 100 characters). The action and Enter submit the trimmed name; a blank
+// name keeps the dialog open. Cancel and every other way of closing give no name.
+Dialog {
+    id: dialog
+    property string actionLabel
+    property string initial
+    signal answered(string name)  // empty: no name
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: 360
+    property string result
+
+    function submit() {
+        const name = FieldRules.acceptName(field.text)
+        if (name.length === 0)
+            return
+        result = name
+        close()
+    }
+
+    onOpened: {
+        result = ""
+        field.text = initial
+        field.focusField()
+    }
+    onClosed: answered(result)
+
+    CustomField {
+        id: field
+        width: parent.width
+        hint: "Name"
+        maximumLength: FieldRules.maxNameLength
+        onAccepted: dialog.submit()
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            text: "Cancel"
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+        Button {
+            text: dialog.actionLabel
+            flat: true
+            onClicked: dialog.submit()
+        }
+    }
+}

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Orvane.App
+
+// Deletes the account after the password is given: closes with true once deleted.
+Dialog {
+    id: dialog
+    signal answered(bool deleted)
+
+    title: "Delete your account?"
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: 360
+    closePolicy: model.busy ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    property bool deleted: false
+
+    DeleteAccountDialogModel {
+        id: model
+        onFinished: (done) => { dialog.deleted = done; dialog.close() }
+    }
+
+    onOpened: {
+        deleted = false
+        password.clear()
+        password.focusField()
+    }
+    onClosed: answered(deleted)
+
+    Column {
+        width: parent.width
+        spacing: 12
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: "This deletes your account, the songs you uploaded (for everyone), your playlists and your favorites. It cannot be undone."
+        }
+        CustomField {
+            id: password
+            hint: "Your password"
+            obscure: true
+            onAccepted: model.submit(password.text)
+        }
+        Label {
+            visible: model.error.length > 0
+            width: parent.width
+            text: model.error
+            color: Theme.error
+            wrapMode: Text.Wrap
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            text: "Cancel"
+            flat: true
+            enabled: !model.busy
+            onClicked: dialog.close()
+        }
+        Button {
+            flat: true
+            enabled: !model.busy
+            text: model.busy ? "" : "Delete forever"
+            Material.foreground: Theme.error
+            onClicked: model.submit(password.text)
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: model.busy
+                running: visible
+                implicitWidth: 20
+                implicitHeight: 20
+            }
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#include "login_view_model.h"
+
+#include "auth_view_model.h"
+
+#include "core/router/app_router_provider.h"
+#include "core/widgets/field_validation.h"
+
+namespace orvane {
+
+void LoginViewModel::setErrors(QString email, QString password, QString code)
+{
+  emailError_ = std::move(email);
+  passwordError_ = std::move(password);
+  codeError_ = std::move(code);
+  Q_EMIT errorsChanged();
+}
+
+void LoginViewModel::signIn(const QString& email, const QString& password)
+{
+  const auto emailProblem = fieldError(QStringLiteral("Email"), email);
+  const auto passwordProblem = fieldError(QStringLiteral("Password"), password);
+  setErrors(emailProblem.value_or(QString()), passwordProblem.value_or(QString()), {});
+  if (emailProblem || passwordProblem) {
+    Q_EMIT snackbar(QStringLiteral("Missing fields!"));
+    return;
+  }
+  signInAsync(email, password);
+}
+
+QCoro::Task<> LoginViewModel::signInAsync(QString email, QString password)
+{
+  QPointer<LoginViewModel> self(this);
+  auto attempt = cells().readHolder(authViewModelProvider);
+  const std::optional<QString> mfaToken = co_await attempt->loginUser(email, password);
+  if (!self || !mfaToken)
+    co_return;
+  mfaToken_ = mfaToken;
+  Q_EMIT secondStepChanged();
+}
+
+void LoginViewModel::verify(const QString& code)
+{
+  const auto problem = fieldError(QStringLiteral("Code"), code);
+  setErrors({}, {}, problem.value_or(QString()));
+  if (problem || !mfaToken_)
+    return;
+  cells().readHolder(authViewModelProvider)->verifySecondStep(code, *mfaToken_);
+}
+
+void LoginViewModel::useDifferentAccount()
+{
+  mfaToken_.reset();
+  setErrors({}, {}, {});
+  Q_EMIT clearSecrets();
+  Q_EMIT secondStepChanged();
+}
+
+void LoginViewModel::forgotPassword(const QString& email)
+{
+  cells().read(appRouterProvider)->push(QStringLiteral("/forgot-password"), email.trimmed());
+}
+
+}  // namespace orvane

@@ -1,0 +1,124 @@
+#include "song_model.h"
+
+#include "core/constants/server_constats.h"
+#include "core/failure/errors.h"
+#include "core/utils/formatting.h"
+
+#include <QJsonArray>
+#include <QTimeZone>
+
+namespace orvane {
+
+namespace {
+
+QString textAt(const QJsonObject& map, const char* key)
+{
+  const QJsonValue value = map.value(QLatin1String(key));
+  if (value.isUndefined() || value.isNull())
+    return {};
+  if (!value.isString())
+    throw ShapeError(QStringLiteral("Unexpected song from the server: \"%1\" is not a text.").arg(QLatin1String(key)));
+  return value.toString();
+}
+
+bool flagAt(const QJsonObject& map, const char* key)
+{
+  const QJsonValue value = map.value(QLatin1String(key));
+  return value.isBool() && value.toBool();
+}
+
+std::optional<std::vector<double>> waveformAt(const QJsonObject& map)
+{
+  const QJsonValue value = map.value(QStringLiteral("waveform"));
+  if (value.isUndefined() || value.isNull())
+    return std::nullopt;
+  if (!value.isArray())
+    throw ShapeError(QStringLiteral("Unexpected song from the server: \"waveform\" is not a list."));
+  std::vector<double> amplitudes;
+  for (const QJsonValue entry : value.toArray()) {
+    if (!entry.isDouble())
+      throw ShapeError(QStringLiteral("Unexpected song from the server: the waveform holds a value that is not a number."));
+    amplitudes.push_back(entry.toDouble());
+  }
+  return amplitudes;
+}
+
+QDateTime timeFrom(const QString& text)
+{
+  QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!parsed.isValid())
+    parsed = QDateTime::fromString(text, Qt::ISODate);
+  if (!parsed.isValid())
+    return QDateTime::fromMSecsSinceEpoch(0).toLocalTime();
+  return parsed.toLocalTime();
+}
+
+QString timeText(const QDateTime& time)
+{
+  const QDateTime utc = time.toUTC();
+  return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z';
+}
+
+QString relativeToServer(const QString& address)
+{
+  const QString base = ServerConstats::productionUrl();
+  return address.startsWith(base) ? address.mid(base.size()) : address;
+}
+
+}  // namespace
+
+QColor colorFromHex(const QString& text)
+{
+  bool ok = false;
+  const qulonglong value = text.toULongLong(&ok, 16);
+  // toULongLong accepts a "0x" prefix and signs; the colour code never has them.
+  if (!ok || text.isEmpty() || text.contains(u'x') || text.contains(u'X') || text.startsWith(u'+') || text.startsWith(u'-'))
+    return QColor::fromRgb(0x9e, 0x9e, 0x9e);
+  return QColor::fromRgb(static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                         static_cast<int>(value & 0xFF));
+}
+
+SongModel SongModel::fromMap(const QJsonObject& map)
+{
+  SongModel song;
+  song.id = textAt(map, "id");
+  song.songUrl = ServerConstats::absoluteUrl(textAt(map, "song_url"));
+  song.thumbnailUrl = ServerConstats::absoluteUrl(textAt(map, "thumbnail_url"));
+  song.artist = textAt(map, "artist");
+  song.songName = textAt(map, "song_name");
+  song.color = colorFromHex(textAt(map, "hex_code"));
+  song.createdAt = timeFrom(textAt(map, "created_at"));
+  song.waveform = waveformAt(map);
+  song.isFavorite = flagAt(map, "is_favorite");
+  song.isOwner = flagAt(map, "is_owner");
+  song.hasLyrics = flagAt(map, "has_lyrics");
+  song.isShared = flagAt(map, "is_shared");
+  return song;
+}
+
+QString SongModel::hexCode() const { return colorToHex(color); }
+
+JsonFields SongModel::toMap() const
+{
+  QJsonValue amplitudes;
+  if (waveform) {
+    QJsonArray list;
+    for (const double amplitude : *waveform)
+      list.append(amplitude);
+    amplitudes = list;
+  }
+  return {{QStringLiteral("id"), id},
+          {QStringLiteral("song_url"), relativeToServer(songUrl)},
+          {QStringLiteral("thumbnail_url"), relativeToServer(thumbnailUrl)},
+          {QStringLiteral("artist"), artist},
+          {QStringLiteral("song_name"), songName},
+          {QStringLiteral("hex_code"), hexCode()},
+          {QStringLiteral("created_at"), timeText(createdAt)},
+          {QStringLiteral("waveform"), amplitudes},
+          {QStringLiteral("is_favorite"), isFavorite},
+          {QStringLiteral("is_owner"), isOwner},
+          {QStringLiteral("has_lyrics"), hasLyrics},
+          {QStringLiteral("is_shared"), isShared}};
+}
+
+}  // namespace orvane
