@@ -30,5 +30,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        // Above the bottom navigation bar while it is shown.
+        anchors.bottomMargin: navigation.router.shellShown ? 64 : 0
     }
 }

@@ -24,6 +24,7 @@ class AppRouter : public QObject {
   Q_PROPERTY(PageStackModel* pages READ pages CONSTANT)
   Q_PROPERTY(int currentTab READ currentTab NOTIFY currentTabChanged)
   Q_PROPERTY(QString location READ location NOTIFY locationChanged)
+  Q_PROPERTY(bool shellShown READ shellShown NOTIFY locationChanged)
 public:
   static inline const QString shellPath = QStringLiteral("shell");
   using Guard = std::function<std::optional<QString>(const QString& location, const QVariant& extra)>;
@@ -36,6 +37,8 @@ public:
   Q_INVOKABLE orvane::PageStackModel* tabPages(int tab) { return &tabs_.at(static_cast<size_t>(tab)); }
   int currentTab() const { return currentTab_; }
   QString location() const;
+  // True while the main screens (tabs, bottom bar) are what the window shows.
+  bool shellShown() const { return pages_.top() && pages_.top()->path == shellPath; }
 
   // Replaces the current location, and with it the stack, by path.
   Q_INVOKABLE void go(const QString& path, const QVariant& extra = {});

@@ -7,7 +7,10 @@
 
 #include <QString>
 
+#include <QTimer>
+
 #include <algorithm>
+#include <coroutine>
 #include <exception>
 #include <functional>
 
@@ -30,6 +33,13 @@ bool isRetryable(const std::exception_ptr& failure);
 QString messageOf(const std::exception_ptr& failure);
 }  // namespace retry
 
+// Resumes the awaiting coroutine on the next turn of the event loop.
+struct NextTurn {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) const { QTimer::singleShot(0, [handle] { handle.resume(); }); }
+  void await_resume() const noexcept {}
+};
+
 // The shared part of future cells and async holder cells: loading, data or error from a
 // coroutine, and the retry of failed builds.
 template <class T>
@@ -46,30 +56,35 @@ protected:
     const auto& current = this->current();
     this->replaceState(current ? current->asReloading() : Loadable<T>::loading());
     auto self = std::static_pointer_cast<AsyncSlot>(this->shared_from_this());
-    try {
-      run(self, this->generation(), start());
-    } catch (...) {
-      failed(std::current_exception());
-    }
+    starting_ = true;
+    run(self, this->generation(), start);
+    starting_ = false;
   }
 
 private:
+  // Like any asynchronous result, one that is ready at once arrives on the next turn of the event
+  // loop, so a build always reports loading first.
   static QCoro::Task<> run(std::weak_ptr<AsyncSlot> weakSelf, std::shared_ptr<Generation> generation,
-                           QCoro::Task<T> build)
+                           std::function<QCoro::Task<T>()> start)
   {
+    std::optional<T> value;
     std::exception_ptr failure;
     try {
-      T value = co_await std::move(build);
-      if (auto self = weakSelf.lock(); self && generation->mounted) {
-        self->retries_ = 0;
-        self->replaceState(Loadable<T>::data(std::move(value)));
-      }
-      co_return;
+      value.emplace(co_await start());
     } catch (...) {
       failure = std::current_exception();
     }
-    if (auto self = weakSelf.lock(); self && generation->mounted)
+    if (auto self = weakSelf.lock(); self && self->starting_)
+      co_await NextTurn{};
+    auto self = weakSelf.lock();
+    if (!self || !generation->mounted)
+      co_return;
+    if (failure) {
       self->failed(failure);
+      co_return;
+    }
+    self->retries_ = 0;
+    self->replaceState(Loadable<T>::data(std::move(*value)));
   }
 
   void failed(const std::exception_ptr& failure)
@@ -96,6 +111,7 @@ private:
 
   int retries_ = 0;
   bool retrying_ = false;
+  bool starting_ = false;
 };
 
 }  // namespace orvane::state

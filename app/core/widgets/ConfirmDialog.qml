@@ -26,14 +26,12 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        TextButton {
             text: "Cancel"
-            flat: true
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        Button {
+        TextButton {
             text: dialog.confirmLabel
-            flat: true
             Material.foreground: Theme.error
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             onClicked: dialog.confirmed = true

@@ -40,14 +40,12 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        TextButton {
             text: "Cancel"
-            flat: true
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        Button {
+        TextButton {
             text: dialog.actionLabel
-            flat: true
             onClicked: dialog.submit()
         }
     }

@@ -10,6 +10,7 @@ ScreenScaffold {
     NavigationViewModel { id: tabNavigation }
 
     header: ToolBar {
+        implicitHeight: 56
         background: Rectangle { color: Theme.background }
         Label {
             anchors.left: parent.left

@@ -47,14 +47,12 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        TextButton {
             text: "Cancel"
-            flat: true
             enabled: !model.busy
             onClicked: dialog.close()
         }
-        Button {
-            flat: true
+        TextButton {
             enabled: !model.busy
             text: model.busy ? "" : "Change"
             onClicked: dialog.submit()

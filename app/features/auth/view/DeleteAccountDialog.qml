@@ -51,14 +51,12 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        TextButton {
             text: "Cancel"
-            flat: true
             enabled: !model.busy
             onClicked: dialog.close()
         }
-        Button {
-            flat: true
+        TextButton {
             enabled: !model.busy
             text: model.busy ? "" : "Delete forever"
             Material.foreground: Theme.error

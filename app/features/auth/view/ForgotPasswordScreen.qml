@@ -40,10 +40,9 @@ AuthScreen {
         text: "Send code"
         onClicked: viewModel.sendCode(email.text)
     }
-    Button {
+    TextButton {
         visible: !viewModel.codeStep
         anchors.horizontalCenter: parent.horizontalCenter
-        flat: true
         text: "I already have a code"
         onClicked: viewModel.alreadyHaveCode(email.text)
     }
@@ -69,10 +68,9 @@ AuthScreen {
         text: "Reset password"
         onClicked: screen.reset()
     }
-    Button {
+    TextButton {
         visible: viewModel.codeStep
         anchors.horizontalCenter: parent.horizontalCenter
-        flat: true
         text: "Send a new code"
         onClicked: viewModel.sendNewCode()
     }

@@ -44,10 +44,9 @@ AuthScreen {
         text: "Sign In"
         onClicked: viewModel.signIn(email.text, password.text)
     }
-    Button {
+    TextButton {
         visible: !viewModel.secondStep
         anchors.horizontalCenter: parent.horizontalCenter
-        flat: true
         text: "Forgot password?"
         onClicked: viewModel.forgotPassword(email.text)
     }
@@ -80,10 +79,9 @@ AuthScreen {
         text: "Verify"
         onClicked: viewModel.verify(code.text)
     }
-    Button {
+    TextButton {
         visible: viewModel.secondStep
         anchors.horizontalCenter: parent.horizontalCenter
-        flat: true
         text: "Use a different account"
         onClicked: viewModel.useDifferentAccount()
     }

@@ -246,7 +246,8 @@ TEST_F(ContainerTest, FailingAsyncBuildIsRetriedOnTheDoublingScheduleThenStaysIn
                                           co_return 0;
                                         }};
   Consumer consumer(*container);
-  consumer.watch(failingProvider, [] {});
+  EXPECT_EQ(consumer.watch(failingProvider, [] {}).errorMessage(), QString()) << "even a failure arrives after loading";
+  flushEvents();
   const auto pending = container->read(failingProvider);
   EXPECT_TRUE(pending.isLoading());
   EXPECT_EQ(pending.errorMessage(), QStringLiteral("server down"));
@@ -276,6 +277,9 @@ TEST_F(ContainerTest, ProgrammingFaultsAndPassedOnFailuresAreNotRetried)
                                          throw PassOnFailure(QStringLiteral("upstream failed"));
                                          co_return 0;
                                        }};
+  container->read(faultyProvider);
+  container->read(passOnProvider);
+  flushEvents();
   EXPECT_TRUE(container->read(faultyProvider).hasError());
   EXPECT_TRUE(container->read(passOnProvider).hasError());
   clock->advance(Milliseconds(60'000));

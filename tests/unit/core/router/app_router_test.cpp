@@ -1,0 +1,155 @@
+#include "core/router/app_router.h"
+#include "core/router/app_router_provider.h"
+#include "core/router/navigation_view_model.h"
+#include "core/router/router_guard.h"
+#include "features/auth/viewmodel/current_user_notifier.h"
+#include "features/songs/model/song_model.h"
+
+#include "support/account_fixture.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+struct GuardCase {
+  const char* name;
+  QString location;
+  SessionGate gate;
+  std::optional<QString> redirect;
+};
+
+class SessionGuard : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(SessionGuard, SendsTheUserWhereTheSessionAllows)
+{
+  EXPECT_EQ(sessionRedirect(GetParam().location, GetParam().gate), GetParam().redirect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locations, SessionGuard,
+    ::testing::Values(
+        GuardCase{"CheckingShowsTheSplashAnywhere", QStringLiteral("/library"), SessionGate::Checking, QStringLiteral("/splash")},
+        GuardCase{"CheckingStaysOnTheSplash", QStringLiteral("/splash"), SessionGate::Checking, std::nullopt},
+        GuardCase{"SignedInLeavesTheLogin", QStringLiteral("/login"), SessionGate::SignedIn, QStringLiteral("/home")},
+        GuardCase{"SignedInLeavesTheSplash", QStringLiteral("/splash"), SessionGate::SignedIn, QStringLiteral("/home")},
+        GuardCase{"SignedInMayGoAnywhereElse", QStringLiteral("/playlists/7"), SessionGate::SignedIn, std::nullopt},
+        GuardCase{"SignedOutMayResetAPassword", QStringLiteral("/forgot-password"), SessionGate::SignedOut, std::nullopt},
+        GuardCase{"SignedOutIsSentToSignUp", QStringLiteral("/library/downloads"), SessionGate::SignedOut, QStringLiteral("/signup")},
+        GuardCase{"SignedOutLeavesTheSplash", QStringLiteral("/splash"), SessionGate::SignedOut, QStringLiteral("/signup")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayerGuard, OpensOnlyForASong)
+{
+  EXPECT_EQ(playerRedirect(QStringLiteral("/player"), {}), QStringLiteral("/home"));
+  EXPECT_EQ(playerRedirect(QStringLiteral("/player"), QStringLiteral("not a song")), QStringLiteral("/home"));
+  EXPECT_EQ(playerRedirect(QStringLiteral("/player"), QVariant::fromValue(SongModel{})), std::nullopt);
+}
+
+QStringList pathsOf(const PageStackModel& stack)
+{
+  QStringList paths;
+  for (const Page& page : stack.pages())
+    paths << page.path;
+  return paths;
+}
+
+struct Stacks : ::testing::Test {
+  AppRouter router;
+};
+
+TEST_F(Stacks, TabsKeepTheirScreensAndTheSelectedTabReturnsToItsFirstScreen)
+{
+  router.go(QStringLiteral("/playlists/42"));
+  EXPECT_EQ(pathsOf(*router.tabPages(2)), (QStringList{QStringLiteral("/playlists"), QStringLiteral("/playlists/42")}));
+  EXPECT_EQ(router.tabPages(2)->pages().last().extra, QVariant());
+  EXPECT_EQ(router.location(), QStringLiteral("/playlists/42"));
+
+  router.switchTab(0, false);
+  EXPECT_EQ(router.location(), QStringLiteral("/home"));
+  router.switchTab(2, false);
+  EXPECT_EQ(router.location(), QStringLiteral("/playlists/42")) << "another tab comes back as it was left";
+  router.switchTab(2, true);
+  EXPECT_EQ(router.location(), QStringLiteral("/playlists"));
+}
+
+TEST_F(Stacks, FullWindowScreensOpenAboveTheShellAndCloseWithAResult)
+{
+  router.go(QStringLiteral("/library"));
+  auto result = start(router.pushForResult(QStringLiteral("/settings")));
+  EXPECT_EQ(pathsOf(*router.pages()), (QStringList{AppRouter::shellPath, QStringLiteral("/settings")}));
+  EXPECT_FALSE(router.shellShown());
+  EXPECT_TRUE(router.canPop());
+  router.pop(QStringLiteral("done"));
+  ASSERT_TRUE(result.finish());
+  EXPECT_EQ(result.value(), QStringLiteral("done"));
+  EXPECT_EQ(router.location(), QStringLiteral("/library"));
+  EXPECT_FALSE(router.canPop());
+}
+
+TEST_F(Stacks, ReplacingTheStackEndsTheWaitOfAScreenThatGoes)
+{
+  router.go(QStringLiteral("/home"));
+  auto result = start(router.pushForResult(QStringLiteral("/settings")));
+  router.go(QStringLiteral("/signup"));
+  ASSERT_TRUE(result.finish());
+  EXPECT_EQ(result.value(), QVariant());
+  EXPECT_EQ(pathsOf(*router.pages()), QStringList{QStringLiteral("/signup")});
+}
+
+// The guard follows the signed-in user ------------------------------------------------------------
+
+struct SessionNavigation : AccountFixture {
+  std::shared_ptr<AppRouter> router()
+  {
+    return container->read(appRouterProvider);
+  }
+};
+
+TEST_F(SessionNavigation, StartShowsTheSplashThenFollowsEveryChangeOfTheUser)
+{
+  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada","email":"a@x.test"})"));
+  startApp();
+  EXPECT_EQ(router()->location(), QStringLiteral("/splash"));
+  container->read(currentUserProvider);
+  ASSERT_TRUE(runUntil([&] { return router()->location() == QStringLiteral("/home"); }));
+
+  router()->push(QStringLiteral("/login"));
+  EXPECT_EQ(router()->location(), QStringLiteral("/home")) << "a signed-in user cannot open the sign-in screens";
+
+  router()->push(QStringLiteral("/settings"));
+  finished(container->readHolder(currentUserProvider)->logout());
+  EXPECT_EQ(router()->location(), QStringLiteral("/signup"));
+  EXPECT_FALSE(router()->canPop());
+}
+
+TEST_F(SessionNavigation, FirstStartWithoutSavedDataLandsOnSignUp)
+{
+  startApp();
+  EXPECT_EQ(router()->location(), QStringLiteral("/splash"));
+  container->read(currentUserProvider);
+  ASSERT_TRUE(runUntil([&] { return router()->location() == QStringLiteral("/signup"); }));
+  router()->push(QStringLiteral("/forgot-password"), QStringLiteral("a@x.test"));
+  EXPECT_EQ(router()->location(), QStringLiteral("/forgot-password"));
+  EXPECT_EQ(router()->pages()->top()->extra, QStringLiteral("a@x.test"));
+}
+
+TEST_F(SessionNavigation, TappingTheSelectedTabReturnsItToItsFirstScreen)
+{
+  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+  peer.script(ScriptedReply::json(200, R"({"id":"u1"})"));
+  startApp();
+  container->read(currentUserProvider);
+  ASSERT_TRUE(runUntil([&] { return router()->location() == QStringLiteral("/home"); }));
+  NavigationViewModel navigation;
+  navigation.attach(*container);
+  router()->go(QStringLiteral("/playlists/9"));
+  navigation.selectTab(0);
+  navigation.selectTab(2);
+  EXPECT_EQ(router()->location(), QStringLiteral("/playlists/9"));
+  navigation.selectTab(2);
+  EXPECT_EQ(router()->location(), QStringLiteral("/playlists"));
+}
+
+}  // namespace
