@@ -2,6 +2,7 @@
 #include "main.h"
 
 #include "core/platform/audio_player.h"
+#include "core/theme/app_style.h"
 #include "core/platform/desktop/desktop_services.h"
 #include "core/platform/permissions.h"
 #include "core/platform/screen_metrics.h"
@@ -14,7 +15,6 @@
 #include "orvane/engine.h"
 
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickView>
 #include <QTimer>
 
@@ -36,7 +36,7 @@ extern "C" Q_DECL_EXPORT bool orvane_module_main(const OrvaneModuleContext* cont
 {
   using namespace orvane;
   qml_register_types_Orvane_App();
-  QQuickStyle::setStyle(QStringLiteral("Material"));
+  applyAppStyle();
   auto* view = static_cast<QQuickView*>(context->view_window);
   view->engine()->addImportPath(QStringLiteral("qrc:/"));
 

@@ -1,7 +1,5 @@
 #include "qt_audio_player.h"
 
-#include <qcoro/qcorosignal.h>
-
 #include <stdexcept>
 
 namespace orvane {
@@ -18,12 +16,12 @@ QtAudioPlayer::QtAudioPlayer(QObject* parent) : AudioPlayer(parent)
     Q_EMIT stateChanged();
     if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
         status == QMediaPlayer::InvalidMedia)
-      Q_EMIT loadSettled();
+      settle();
   });
   connect(&player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
     lastError_ = message;
     Q_EMIT errorOccurred(message);
-    Q_EMIT loadSettled();
+    settle();
   });
 }
 
@@ -32,7 +30,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> QtAudioPlayer::open(QUrl s
                                                                            NowPlayingItem item)
 {
   const quint64 mine = ++openCount_;
-  Q_EMIT loadSettled();  // an older open still waiting learns that it was overtaken
+  settle();  // an older open still waiting learns that it was overtaken
   nowPlaying_ = std::move(item);
   lastError_.clear();
   player_.setSource(source);
@@ -44,11 +42,23 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> QtAudioPlayer::open(QUrl s
       throw std::runtime_error((lastError_.isEmpty() ? QStringLiteral("The audio cannot be played") : lastError_).toStdString());
     if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
       break;
-    co_await qCoro(this, &QtAudioPlayer::loadSettled);
+    struct UntilSettled {
+      QtAudioPlayer& player;
+      bool await_ready() const noexcept { return false; }
+      void await_suspend(std::coroutine_handle<> handle) const noexcept { player.waitingOpen_ = handle; }
+      void await_resume() const noexcept {}
+    };
+    co_await UntilSettled{*this};
   }
   if (startAt.count() > 0)
     player_.setPosition(startAt.count());
   co_return duration();
+}
+
+void QtAudioPlayer::settle()
+{
+  if (auto waiting = std::exchange(waitingOpen_, {}))
+    waiting.resume();
 }
 
 PlayerState QtAudioPlayer::state() const

@@ -5,6 +5,8 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 
+#include <coroutine>
+
 namespace orvane {
 
 // The audio player over Qt Multimedia.
@@ -30,16 +32,16 @@ public:
 
   const NowPlayingItem& nowPlaying() const { return nowPlaying_; }
 
-Q_SIGNALS:
-  // An open may stop waiting: its media loaded or failed, or a newer open began.
-  void loadSettled();
-
 private:
+  // Wakes the open that waits: its media loaded or failed, or a newer open began.
+  void settle();
+
   QMediaPlayer player_;
   QAudioOutput output_;
   NowPlayingItem nowPlaying_;
   quint64 openCount_ = 0;
   QString lastError_;
+  std::coroutine_handle<> waitingOpen_;
 };
 
 }  // namespace orvane

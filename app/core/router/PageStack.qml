@@ -20,7 +20,7 @@ StackView {
     function pushRow(row) {
         const page = pages.page(row)
         movingPath = page.path
-        push(urlOf(page), { routeExtra: page.extra, routeId: page.routeId, routePath: page.path },
+        push(urlOf(page), { routeExtra: page.extra, routeId: page.routeId || "", routePath: page.path },
              depth === 0 ? StackView.Immediate : StackView.PushTransition)
     }
 

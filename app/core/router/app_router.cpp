@@ -1,6 +1,5 @@
 #include "app_router.h"
 
-#include <qcoro/qcorosignal.h>
 
 namespace orvane {
 
@@ -13,8 +12,13 @@ AppRouter::AppRouter(QObject* parent) : QObject(parent)
     }
   };
   connect(&pages_, &PageStackModel::countChanged, this, announce);
-  for (PageStackModel& tab : tabs_)
+  // The stacks are members: QML must never take them over (it would delete them).
+  QQmlEngine::setObjectOwnership(&pages_, QQmlEngine::CppOwnership);
+  for (PageStackModel& tab : tabs_) {
+    QQmlEngine::setObjectOwnership(&tab, QQmlEngine::CppOwnership);
     connect(&tab, &PageStackModel::countChanged, this, announce);
+  }
+  QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
   connect(this, &AppRouter::currentTabChanged, this, announce);
 }
 
@@ -55,7 +59,19 @@ void AppRouter::setCurrentTab(int tab)
 void AppRouter::announceClosed(const QList<Page>& pages)
 {
   for (const Page& page : pages)
-    Q_EMIT closed(page.key, {});
+    closed(page.key, {});
+}
+
+void AppRouter::closed(quint64 key, const QVariant& result)
+{
+  const auto found = waits_.find(key);
+  if (found == waits_.end())
+    return;
+  const std::shared_ptr<ResultWait> wait = found->second;
+  waits_.erase(found);
+  wait->result = result;
+  if (wait->waiting)
+    wait->waiting.resume();
 }
 
 quint64 AppRouter::open(const QString& path, const QVariant& extra, bool replace)
@@ -102,11 +118,16 @@ QCoro::Task<QVariant> AppRouter::pushForResult(QString path, QVariant extra)
   const quint64 key = open(path, extra, false);
   if (key == 0)
     co_return QVariant();
-  for (;;) {
-    const auto [closedKey, result] = co_await qCoro(this, &AppRouter::closed);
-    if (closedKey == key)
-      co_return result;
-  }
+  auto wait = std::make_shared<ResultWait>();
+  waits_.emplace(key, wait);
+
+  struct UntilClosed {
+    std::shared_ptr<ResultWait> wait;
+    bool await_ready() const noexcept { return wait->result.has_value(); }
+    void await_suspend(std::coroutine_handle<> handle) const noexcept { wait->waiting = handle; }
+    QVariant await_resume() const { return *wait->result; }
+  };
+  co_return co_await UntilClosed{wait};
 }
 
 bool AppRouter::canPop() const
@@ -122,7 +143,7 @@ void AppRouter::pop(const QVariant& result)
   if (!canPop())
     return;
   const Page closedPage = pages_.count() > 1 ? pages_.pop() : tabs_.at(static_cast<size_t>(currentTab_)).pop();
-  Q_EMIT closed(closedPage.key, result);
+  closed(closedPage.key, result);
 }
 
 void AppRouter::switchTab(int tab, bool initialLocation)

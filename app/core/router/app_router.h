@@ -9,8 +9,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <array>
+#include <coroutine>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace orvane {
 
@@ -57,9 +60,15 @@ public:
 Q_SIGNALS:
   void currentTabChanged();
   void locationChanged();
-  void closed(quint64 key, const QVariant& result);
 
 private:
+  // A pushForResult waiting for its screen to close.
+  struct ResultWait {
+    std::optional<QVariant> result;
+    std::coroutine_handle<> waiting;
+  };
+  void closed(quint64 key, const QVariant& result);
+
   // The address after the guard, or none when there is nowhere to go.
   std::optional<QString> guarded(const QString& path, const QVariant& extra) const;
   quint64 open(const QString& path, const QVariant& extra, bool replace);
@@ -71,6 +80,7 @@ private:
   std::array<PageStackModel, RouteTable::tabCount> tabs_;
   int currentTab_ = 0;
   quint64 nextKey_ = 1;
+  std::unordered_map<quint64, std::shared_ptr<ResultWait>> waits_;
   QString lastLocation_;
 };
 

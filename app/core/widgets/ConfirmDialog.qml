@@ -5,15 +5,12 @@ import Orvane.App
 
 // Asks to confirm an action: "Cancel" gives false, the confirm action (in the error colour)
 // true; any other way of closing gives false.
-Dialog {
+AppDialog {
     id: dialog
     property string message
     property string confirmLabel
     signal answered(bool confirmed)
 
-    modal: true
-    anchors.centerIn: Overlay.overlay
-    width: 360
     property bool confirmed: false
 
     onOpened: confirmed = false

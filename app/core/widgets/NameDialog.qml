@@ -5,15 +5,12 @@ import Orvane.App
 
 // Asks for a name (at most 100 characters). The action and Enter submit the trimmed name; a blank
 // name keeps the dialog open. Cancel and every other way of closing give no name.
-Dialog {
+AppDialog {
     id: dialog
     property string actionLabel
     property string initial
     signal answered(string name)  // empty: no name
 
-    modal: true
-    anchors.centerIn: Overlay.overlay
-    width: 360
     property string result
 
     function submit() {

@@ -1,5 +1,7 @@
 #include "server_fixture.h"
 
+#include "support/server_log.h"
+
 #include "songs/song_store.h"
 
 #include <QDir>
@@ -10,34 +12,6 @@ using namespace orvane;
 using namespace orvane::testing;
 
 namespace {
-
-// The lines the server writes to its log while it lives.
-class ServerLog {
-public:
-  ServerLog() { previous_ = qInstallMessageHandler(&ServerLog::collect); }
-  ~ServerLog() { qInstallMessageHandler(previous_); }
-
-  static QString resetCodeFor(const QString& email)
-  {
-    static const QRegularExpression code(QStringLiteral("Password reset code for (\\S+): (\\d{6})"));
-    QString found;
-    for (const QString& line : lines()) {
-      const auto match = code.match(line);
-      if (match.hasMatch() && match.captured(1) == email)
-        found = match.captured(2);
-    }
-    return found;
-  }
-
-private:
-  static QStringList& lines()
-  {
-    static QStringList collected;
-    return collected;
-  }
-  static void collect(QtMsgType, const QMessageLogContext&, const QString& line) { lines() << line; }
-  QtMessageHandler previous_;
-};
 
 using Accounts = ServerSuite;
 

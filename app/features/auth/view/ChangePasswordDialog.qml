@@ -4,14 +4,11 @@ import QtQuick.Controls.Material
 import Orvane.App
 
 // Changes the password: closes with true once changed; Cancel and every other way give false.
-Dialog {
+AppDialog {
     id: dialog
     signal answered(bool changed)
 
     title: "Change password"
-    modal: true
-    anchors.centerIn: Overlay.overlay
-    width: 360
     closePolicy: model.busy ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     property bool changed: false
 

@@ -4,14 +4,11 @@ import QtQuick.Controls.Material
 import Orvane.App
 
 // Deletes the account after the password is given: closes with true once deleted.
-Dialog {
+AppDialog {
     id: dialog
     signal answered(bool deleted)
 
     title: "Delete your account?"
-    modal: true
-    anchors.centerIn: Overlay.overlay
-    width: 360
     closePolicy: model.busy ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     property bool deleted: false
 

@@ -15,13 +15,13 @@ ScreenScaffold {
 
     component SettingsRow: ItemDelegate {
         id: row
-        property string icon
+        property string glyph
         property string subtitle
         property color tint: "white"
         width: parent ? parent.width : 0
         contentItem: RowLayout {
             spacing: 16
-            Icon { name: row.icon; color: row.tint }
+            Icon { name: row.glyph; color: row.tint }
             Column {
                 Layout.fillWidth: true
                 Label { text: row.text; color: row.tint; font.pixelSize: 16; width: parent.width; elide: Text.ElideRight }
@@ -49,7 +49,7 @@ ScreenScaffold {
             maxWidth: 600
 
             SettingsRow {
-                icon: "account_circle"
+                glyph: "account_circle"
                 text: viewModel.name
                 subtitle: viewModel.email
                 hoverEnabled: false
@@ -57,25 +57,25 @@ ScreenScaffold {
             }
             MenuSeparator { width: parent.width }
             SettingsRow {
-                icon: "download_done"
+                glyph: "download_done"
                 text: "Downloads"
                 subtitle: "Songs saved on this device"
                 onClicked: viewModel.openDownloads()
             }
             SettingsRow {
-                icon: "lock_outline"
+                glyph: "lock_outline"
                 text: "Change password"
                 subtitle: "Your other devices will be signed out"
                 onClicked: changePassword.open()
             }
             SettingsRow {
-                icon: "logout"
+                glyph: "logout"
                 text: "Log out"
                 onClicked: viewModel.logout()
             }
             MenuSeparator { width: parent.width }
             SettingsRow {
-                icon: "delete_forever"
+                glyph: "delete_forever"
                 tint: Theme.error
                 text: "Delete account"
                 subtitle: "Deletes your songs, playlists and favorites for good"
@@ -86,10 +86,12 @@ ScreenScaffold {
 
     ChangePasswordDialog {
         id: changePassword
+        objectName: "changePasswordDialog"
         onAnswered: (changed) => { if (screen.visible) viewModel.passwordDialogClosed(changed) }
     }
     DeleteAccountDialog {
         id: deleteAccount
+        objectName: "deleteAccountDialog"
         onAnswered: (deleted) => { if (screen.visible) viewModel.deleteDialogClosed(deleted) }
     }
 }

@@ -1,0 +1,174 @@
+// Every screen loads offscreen with fake services and its main flow works through the real QML.
+// With ORVANE_SCREENSHOT_DIR set, each step is also saved as a picture there.
+#include "core/router/app_router_provider.h"
+#include "core/theme/app_style.h"
+#include "core/view/view_model.h"
+#include "core/widgets/snackbar_center.h"
+#include "features/auth/viewmodel/current_user_notifier.h"
+#include "features/auth/viewmodel/login_view_model.h"
+#include "features/auth/viewmodel/settings_view_model.h"
+#include "features/auth/viewmodel/signup_view_model.h"
+
+#include "support/account_fixture.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+
+void qml_register_types_Orvane_App();
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+QStringList& qmlWarnings()
+{
+  static QStringList warnings;
+  return warnings;
+}
+
+void collectQmlWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+  if (type != QtDebugMsg && (QString::fromUtf8(context.file ? context.file : "").startsWith(QStringLiteral("qrc:")) || message.contains(QStringLiteral("qrc:"))))
+    qmlWarnings() << message;
+}
+
+struct Screens : AccountFixture {
+  std::unique_ptr<QQuickView> view;
+  QtMessageHandler previousHandler = nullptr;
+
+  static void SetUpTestSuite()
+  {
+    qml_register_types_Orvane_App();
+    applyAppStyle();
+  }
+
+  void SetUp() override
+  {
+    AccountFixture::SetUp();
+    qmlWarnings().clear();
+    previousHandler = qInstallMessageHandler(&collectQmlWarnings);
+  }
+
+  void TearDown() override
+  {
+    view.reset();
+    qInstallMessageHandler(previousHandler);
+    AccountFixture::TearDown();
+  }
+
+  void showApp()
+  {
+    startApp();
+    view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(QStringLiteral("qrc:/"));
+    ViewModel::setContainerFor(*view->engine(), *container);
+    container->read(appRouterProvider);
+    view->resize(1280, 720);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setSource(QUrl(QStringLiteral("qrc:/Orvane/App/qml/MyApp.qml")));
+    ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
+    view->show();
+  }
+
+  QString location() { return container->read(appRouterProvider)->location(); }
+
+  bool arrivesAt(const QString& where)
+  {
+    return runUntil([&] { return location() == where; });
+  }
+
+  // The view-model of the screen on top (the last one made of that type).
+  template <class Model>
+  Model* visibleModel()
+  {
+    Model* found = nullptr;
+    runUntil([&] {
+      const auto models = view->rootObject()->findChildren<Model*>();
+      found = models.isEmpty() ? nullptr : models.last();
+      return found != nullptr;
+    });
+    return found;
+  }
+
+  void snapshot(const QString& name)
+  {
+    const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+      return;
+    runUntil([] { return false; }, 400);  // let transitions finish
+    QDir().mkpath(folder);
+    view->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+  }
+};
+
+TEST_F(Screens, SignedOutStartShowsSignUpAndTheFormsWork)
+{
+  showApp();
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/signup")));
+  snapshot(QStringLiteral("signup"));
+
+  auto* signup = visibleModel<SignupViewModel>();
+  ASSERT_NE(signup, nullptr);
+  signup->signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.test"), QStringLiteral("short"));
+  snapshot(QStringLiteral("signup-errors"));
+  EXPECT_EQ(signup->passwordError(), QStringLiteral("Password must be at least 8 characters"));
+
+  signup->goTo(QStringLiteral("/login"));
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/login")));
+  auto* login = visibleModel<LoginViewModel>();
+  login->signIn({}, {});
+  snapshot(QStringLiteral("login-missing-fields"));
+
+  peer.script(ScriptedReply::json(202, R"({"mfa_token":"m1"})"));
+  login->signIn(QStringLiteral("ada@example.test"), QStringLiteral("password1"));
+  ASSERT_TRUE(runUntil([&] { return login->secondStep(); }));
+  snapshot(QStringLiteral("login-second-step"));
+
+  login->useDifferentAccount();
+  login->forgotPassword(QStringLiteral(" ada@example.test "));
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/forgot-password")));
+  snapshot(QStringLiteral("forgot-password"));
+  EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST_F(Screens, SignedInShowsTheShellTabsAndSettings)
+{
+  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
+  showApp();
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  snapshot(QStringLiteral("home"));
+
+  auto router = container->read(appRouterProvider);
+  router->switchTab(1, false);
+  snapshot(QStringLiteral("library"));
+  router->switchTab(2, false);
+  snapshot(QStringLiteral("playlists"));
+
+  router->push(QStringLiteral("/settings"));
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/settings")));
+  auto* settings = visibleModel<SettingsViewModel>();
+  ASSERT_NE(settings, nullptr) << qmlWarnings().join(u'\n').toStdString();
+  EXPECT_EQ(settings->name(), QStringLiteral("Ada Lovelace"));
+  snapshot(QStringLiteral("settings"));
+
+  QObject* changePassword = view->rootObject()->findChild<QObject*>(QStringLiteral("changePasswordDialog"));
+  ASSERT_NE(changePassword, nullptr);
+  QMetaObject::invokeMethod(changePassword, "open");
+  snapshot(QStringLiteral("change-password"));
+  QMetaObject::invokeMethod(changePassword, "close");
+  QObject* deleteAccount = view->rootObject()->findChild<QObject*>(QStringLiteral("deleteAccountDialog"));
+  QMetaObject::invokeMethod(deleteAccount, "open");
+  snapshot(QStringLiteral("delete-account"));
+  QMetaObject::invokeMethod(deleteAccount, "close");
+
+  settings->logout();
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/signup")));
+  EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+}  // namespace
