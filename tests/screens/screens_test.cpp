@@ -66,6 +66,7 @@ struct Screens : AccountFixture {
     view = std::make_unique<QQuickView>();
     view->engine()->addImportPath(QStringLiteral("qrc:/"));
     ViewModel::setContainerFor(*view->engine(), *container);
+    AppAssets::setFolder(QStringLiteral(ORVANE_SOURCE_DIR));  // holds assets/branding/logo.png
     container->read(appRouterProvider);
     view->resize(1280, 720);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
