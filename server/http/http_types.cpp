@@ -10,6 +10,12 @@ QString Request::origin() const
   return QStringLiteral("http://") + QString::fromLatin1(host.isEmpty() ? QByteArray("127.0.0.1") : host);
 }
 
+QString Request::formValue(const QString& name) const
+{
+  QString encoded = query.queryItemValue(name, QUrl::FullyEncoded);
+  return QUrl::fromPercentEncoding(encoded.replace(u'+', QStringLiteral("%20")).toLatin1());
+}
+
 Response Response::json(int status, const QJsonDocument& document)
 {
   return Response{status, {{"Content-Type", "application/json"}}, document.toJson(QJsonDocument::Compact)};

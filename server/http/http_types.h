@@ -23,6 +23,9 @@ struct Request {
   QString userId;             // set for routes that need a signed-in user
 
   QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+  // A query parameter as an HTML form sends it ("+" is a space).
+  QString formValue(const QString& name) const;
+  bool hasQuery(const QString& name) const { return query.hasQueryItem(name); }
   // "http://host:port" as the client reached the server, for links handed out.
   QString origin() const;
 };

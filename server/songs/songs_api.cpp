@@ -84,15 +84,15 @@ Response SongsApi::list(Request& request)
 {
   const QString userId = accounts_.requireUser(request);
   int limit = defaultPageSize;
-  if (request.query.hasQueryItem(QStringLiteral("limit"))) {
+  if (request.hasQuery(QStringLiteral("limit"))) {
     bool ok = false;
-    limit = request.query.queryItemValue(QStringLiteral("limit")).toInt(&ok);
+    limit = request.formValue(QStringLiteral("limit")).toInt(&ok);
     if (!ok || limit < 1 || limit > maxPageSize)
       throw HttpError(422, QStringLiteral("limit must be between 1 and 100"));
   }
-  const QString text = request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).trimmed();
-  const bool favoritesOnly = request.query.queryItemValue(QStringLiteral("favorites")) == QStringLiteral("true");
-  const QString cursor = request.query.queryItemValue(QStringLiteral("cursor"), QUrl::FullyDecoded);
+  const QString text = request.formValue(QStringLiteral("q")).trimmed();
+  const bool favoritesOnly = request.formValue(QStringLiteral("favorites")) == QStringLiteral("true");
+  const QString cursor = request.formValue(QStringLiteral("cursor"));
   const auto [afterDate, afterId] = cursor.isEmpty() ? std::pair<QString, QString>() : decodeCursor(cursor);
 
   // Every condition is switched by a bound value, so the statement text never changes.

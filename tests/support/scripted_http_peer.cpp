@@ -1,7 +1,6 @@
 #include "scripted_http_peer.h"
 
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace orvane::testing {
 
@@ -84,7 +83,12 @@ void ScriptedHttpPeer::serve(QTcpSocket* socket)
   request.path = QString::fromUtf8(target.left(questionMark < 0 ? target.size() : questionMark));
   if (questionMark >= 0) {
     request.rawQuery = target.mid(questionMark + 1);
-    request.query = QUrlQuery(QString::fromUtf8(request.rawQuery)).queryItems(QUrl::FullyDecoded);
+    // Form decoding: "+" is a space.
+    for (const QByteArray& pair : request.rawQuery.split('&')) {
+      const qsizetype equals = pair.indexOf('=');
+      const auto decode = [](QByteArray part) { return QUrl::fromPercentEncoding(part.replace('+', ' ')); };
+      request.query.append({decode(pair.left(equals)), equals < 0 ? QString() : decode(pair.mid(equals + 1))});
+    }
   }
   qsizetype contentLength = 0;
   for (qsizetype i = 1; i < lines.size(); ++i) {

@@ -10,7 +10,6 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -22,13 +21,21 @@ struct DeleteLater {
   void operator()(QObject* object) const { object->deleteLater(); }
 };
 
+// Query parameters as an HTML form sends them: a space becomes "+", every other reserved
+// character is percent-encoded in UTF-8.
+QString formEncoded(const QString& text)
+{
+  return QString::fromLatin1(QUrl::toPercentEncoding(text).replace("%20", "+"));
+}
+
 QUrl addressOf(const ApiRequest& request)
 {
   QUrl url(ServerConstats::absoluteUrl(request.path));
   if (!request.query.isEmpty()) {
-    QUrlQuery query;
-    query.setQueryItems(request.query);
-    url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    QStringList pairs;
+    for (const auto& [name, value] : request.query)
+      pairs << formEncoded(name) + u'=' + formEncoded(value);
+    url.setQuery(pairs.join(u'&'), QUrl::StrictMode);
   }
   return url;
 }

@@ -67,6 +67,7 @@ TEST_F(ApiClientTest, QueryParametersKeepTheirOrderAndAreFormEncoded)
   EXPECT_TRUE(getText(request).isSuccess());
   const RecordedRequest& seen = peer.requests().first();
   EXPECT_EQ(seen.query, request.query);
+  EXPECT_EQ(seen.rawQuery, "limit=20&q=rock+%26+roll%3D1&cursor=a%2Fb%2Bc");
   EXPECT_FALSE(seen.hasHeader("authorization"));
   EXPECT_FALSE(seen.hasHeader("content-type"));
 }

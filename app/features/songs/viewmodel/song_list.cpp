@@ -1,0 +1,78 @@
+#include "song_list.h"
+
+#include "features/auth/repositories/auth_local_repository.h"
+#include "features/auth/viewmodel/current_user_notifier.h"
+#include "features/songs/repositories/songs_repository.h"
+
+#include <QSet>
+
+#include <stdexcept>
+
+namespace orvane {
+
+SongListState SongListState::copyWith(bool loadingMoreNow, std::optional<QString> newLoadMoreError,
+                                      bool clearLoadMoreError) const
+{
+  SongListState next = *this;
+  next.loadingMore = loadingMoreNow;
+  next.loadMoreError = clearLoadMoreError ? std::nullopt : std::move(newLoadMoreError);
+  return next;
+}
+
+QCoro::Task<SongPage> SongList::_fetch(std::optional<QString> cursor)
+{
+  auto alive = keepAlive();
+  const auto token = ref().read(authLocalRepositoryProvider)->token();
+  if (!token)
+    throw std::runtime_error("You are not logged in.");
+  auto songs = ref().read(songsRepositoryProvider);
+  const Outcome<SongPage> page = co_await songs->getSongs(cursor, key().query, key().scope, *token);
+  if (const auto failure = page.failure()) {
+    if (failure->unauthorized && mounted())
+      ref().readHolder(currentUserProvider)->sessionEnded();
+    throw std::runtime_error(failure->message.toStdString());
+  }
+  co_return page.value();
+}
+
+QCoro::Task<SongListState> SongList::build()
+{
+  auto alive = keepAlive();
+  const SongPage first = co_await _fetch(std::nullopt);
+  co_return SongListState{first.items, first.nextCursor};
+}
+
+QCoro::Task<> SongList::loadMore()
+{
+  auto alive = keepAlive();
+  const auto current = state().valueOrNone();
+  if (!current || !current->nextCursor || current->loadingMore)
+    co_return;
+  setState(state::Loadable<SongListState>::data(current->copyWith(true, std::nullopt, true)));
+
+  std::optional<SongPage> page;
+  QString failure;
+  try {
+    page = co_await _fetch(current->nextCursor);
+  } catch (const std::exception& error) {
+    failure = QString::fromUtf8(error.what());
+  }
+  // A page of a list that was rebuilt meanwhile belongs to its previous life.
+  if (!mounted())
+    co_return;
+  if (!page) {
+    setState(state::Loadable<SongListState>::data(current->copyWith(false, failure)));
+    co_return;
+  }
+  QSet<QString> known;
+  for (const SongModel& song : current->items)
+    known.insert(song.id);
+  SongListState next{current->items, page->nextCursor};
+  for (const SongModel& song : page->items) {
+    if (!known.contains(song.id))
+      next.items.append(song);
+  }
+  setState(state::Loadable<SongListState>::data(std::move(next)));
+}
+
+}  // namespace orvane

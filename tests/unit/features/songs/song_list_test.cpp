@@ -1,0 +1,182 @@
+#include "features/songs/viewmodel/song_list.h"
+#include "features/songs/viewmodel/song_list_model.h"
+
+#include "features/auth/viewmodel/current_user_notifier.h"
+
+#include "core/network/api_client.h"
+
+#include "support/account_fixture.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+QByteArray pageOf(const QStringList& ids, const QString& cursor = {})
+{
+  QJsonArray items;
+  for (const QString& id : ids)
+    items.append(QJsonObject{{QStringLiteral("id"), id}});
+  const QJsonValue next = cursor.isEmpty() ? QJsonValue() : QJsonValue(cursor);
+  return QJsonDocument(QJsonObject{{QStringLiteral("items"), items}, {QStringLiteral("next_cursor"), next}})
+      .toJson(QJsonDocument::Compact);
+}
+
+QStringList idsOf(const QList<SongModel>& songs)
+{
+  QStringList ids;
+  for (const SongModel& song : songs)
+    ids << song.id;
+  return ids;
+}
+
+struct SongLists : AccountFixture {
+  const SongListKey key{QStringLiteral("rock"), SongScope::all};
+  std::unique_ptr<state::Consumer> screen;
+
+  void SetUp() override
+  {
+    AccountFixture::SetUp();
+    keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+    startApp();
+    screen = std::make_unique<state::Consumer>(*container);
+  }
+  void TearDown() override
+  {
+    screen.reset();
+    AccountFixture::TearDown();
+  }
+
+  state::Loadable<SongListState> list() { return container->read(songListProvider(key)); }
+  std::optional<SongListState> value() { return list().valueOrNone(); }
+
+  void loadFirstPage(const QByteArray& page)
+  {
+    peer.script(ScriptedReply::json(200, page));
+    screen->watch(songListProvider(key), [] {});
+    ASSERT_TRUE(runUntil([&] { return list().hasData(); }));
+  }
+};
+
+TEST_F(SongLists, TheFirstPageLoadsForTheKeysTextAndScope)
+{
+  loadFirstPage(pageOf({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("c2")));
+  EXPECT_EQ(idsOf(value()->items), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+  EXPECT_EQ(value()->nextCursor, QStringLiteral("c2"));
+  EXPECT_EQ(peer.requests().first().query.value(1).second, QStringLiteral("rock"));
+}
+
+TEST_F(SongLists, FurtherPagesAddOnlySongsNotLoadedYet)
+{
+  loadFirstPage(pageOf({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("c2")));
+  peer.script(ScriptedReply::json(200, pageOf({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("c")})));
+  auto loading = start(container->readHolder(songListProvider(key))->loadMore());
+  EXPECT_TRUE(value()->loadingMore);
+  ASSERT_TRUE(loading.finish());
+  EXPECT_EQ(idsOf(value()->items), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("c")}))
+      << "a song twice within the new page stays twice";
+  EXPECT_EQ(value()->nextCursor, std::nullopt);
+  EXPECT_FALSE(value()->loadingMore);
+  EXPECT_EQ(peer.requests().last().query.last(), (QPair<QString, QString>{QStringLiteral("cursor"), QStringLiteral("c2")}));
+
+  finished(container->readHolder(songListProvider(key))->loadMore());
+  EXPECT_EQ(peer.requests().size(), 2) << "no further page: nothing is asked";
+}
+
+TEST_F(SongLists, ASecondLoadMoreWhileOneRunsDoesNothing)
+{
+  loadFirstPage(pageOf({QStringLiteral("a")}, QStringLiteral("c2")));
+  peer.script(ScriptedReply::json(200, pageOf({QStringLiteral("b")})));
+  auto holder = container->readHolder(songListProvider(key));
+  auto first = start(holder->loadMore());
+  auto second = start(holder->loadMore());
+  ASSERT_TRUE(first.finish());
+  ASSERT_TRUE(second.finish());
+  EXPECT_EQ(peer.requests().size(), 2);
+  EXPECT_EQ(idsOf(value()->items), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST_F(SongLists, AFailedFurtherPageKeepsTheItemsAndTheNextTryClearsItsMessage)
+{
+  loadFirstPage(pageOf({QStringLiteral("a")}, QStringLiteral("c2")));
+  peer.script(ScriptedReply::json(500, R"({"detail":"Database busy"})"));
+  finished(container->readHolder(songListProvider(key))->loadMore());
+  EXPECT_EQ(idsOf(value()->items), QStringList{QStringLiteral("a")});
+  EXPECT_EQ(value()->loadMoreError, QStringLiteral("Database busy"));
+  EXPECT_FALSE(value()->loadingMore);
+  EXPECT_EQ(value()->nextCursor, QStringLiteral("c2"));
+
+  peer.script(ScriptedReply::neverAnswer());
+  auto retry = start(container->readHolder(songListProvider(key))->loadMore());
+  EXPECT_EQ(value()->loadMoreError, std::nullopt);
+  EXPECT_TRUE(value()->loadingMore);
+  ASSERT_TRUE(runUntil([&] { return peer.requests().size() == 3; }));
+  clock->advance(ApiClient::requestTimeLimit);
+  ASSERT_TRUE(retry.finish());
+}
+
+TEST_F(SongLists, ALatePageOfARebuiltListIsIgnored)
+{
+  loadFirstPage(pageOf({QStringLiteral("a")}, QStringLiteral("c2")));
+  peer.script(ScriptedReply::headersThenHold(200, pageOf({QStringLiteral("old-page-2")})));
+  peer.script(ScriptedReply::json(200, pageOf({QStringLiteral("fresh")}, QStringLiteral("f2"))));
+  auto late = start(container->readHolder(songListProvider(key))->loadMore());
+  ASSERT_TRUE(runUntil([&] { return peer.requests().size() == 2; }));
+
+  container->invalidateAll(songListProvider);  // "Refresh"
+  EXPECT_TRUE(list().isLoading());
+  EXPECT_EQ(idsOf(list().valueOrNone()->items), QStringList{QStringLiteral("a")}) << "the old items stay on screen meanwhile";
+  ASSERT_TRUE(runUntil([&] { return list().hasData(); }));
+  peer.releaseHeld();
+  ASSERT_TRUE(late.finish());
+  EXPECT_EQ(idsOf(value()->items), QStringList{QStringLiteral("fresh")});
+  EXPECT_EQ(value()->nextCursor, QStringLiteral("f2"));
+}
+
+TEST_F(SongLists, AnUnauthorizedPageEndsTheSession)
+{
+  peer.script(ScriptedReply::json(200, R"({"id":"u1"})"));
+  ASSERT_TRUE(runUntil([&] {
+    const auto user = container->read(currentUserProvider);
+    return user.hasData() && *user.value();
+  }));
+  peer.script(ScriptedReply::json(401, R"({"detail":"Session ended"})"));
+  screen->watch(songListProvider(key), [] {});
+  ASSERT_TRUE(runUntil([&] { return list().errorMessage() == QStringLiteral("Session ended"); }));
+  ASSERT_TRUE(runUntil([&] { return !*container->read(currentUserProvider).valueOrNone(); }));
+  EXPECT_EQ(session->token(), std::nullopt);
+}
+
+TEST_F(SongLists, WithoutASessionTheListFailsWithoutARequest)
+{
+  finished(session->removeToken());
+  screen->watch(songListProvider(key), [] {});
+  ASSERT_TRUE(runUntil([&] { return list().errorMessage() == QStringLiteral("You are not logged in."); }));
+  EXPECT_TRUE(peer.requests().isEmpty());
+}
+
+TEST(SongListModelRows, AGrownListInsertsRowsAndADifferentOneResets)
+{
+  SongListModel model;
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+  const auto songs = [](const QStringList& ids) {
+    QList<SongModel> list;
+    for (const QString& id : ids)
+      list.append(SongModel{id});
+    return list;
+  };
+  model.setSongs(songs({QStringLiteral("a"), QStringLiteral("b")}));
+  model.setSongs(songs({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+  EXPECT_EQ(inserted.count(), 2);
+  EXPECT_EQ(inserted.last().at(1).toInt(), 2);
+  EXPECT_EQ(reset.count(), 0) << "a page added must not reset the view";
+  model.setSongs(songs({QStringLiteral("x")}));
+  EXPECT_EQ(reset.count(), 1);
+  EXPECT_EQ(model.rowCount(), 1);
+}
+
+}  // namespace
