@@ -127,7 +127,10 @@ QCoro::Task<QVariant> AppRouter::pushForResult(QString path, QVariant extra)
     void await_suspend(std::coroutine_handle<> handle) const noexcept { wait->waiting = handle; }
     QVariant await_resume() const { return *wait->result; }
   };
-  co_return co_await UntilClosed{wait};
+  // A named awaiter: GCC 12 destroys braced temporaries inside co_await twice.
+  UntilClosed untilClosed{wait};
+  const QVariant result = co_await untilClosed;
+  co_return result;
 }
 
 bool AppRouter::canPop() const
