@@ -9,6 +9,7 @@
 #include "core/state/state.h"
 #include "core/utils/diagnostics.h"
 #include "features/auth/repositories/auth_local_repository.h"
+#include "features/player/viewmodel/audio_player_provider.h"
 #include "features/downloads/repositories/downloads_storage.h"
 #include "open_downloads.h"
 
@@ -29,7 +30,8 @@ AppRun::~AppRun() { container.reset(); }
 QCoro::Task<> main(AppRun& run)
 {
   try {
-    if (!run.platform.windowController || !run.platform.trayIcon || !run.platform.secureKeyStore)
+    if (!run.platform.windowController || !run.platform.trayIcon || !run.platform.secureKeyStore ||
+        !run.platform.audioPlayer)
       throw std::runtime_error("A native plug-in is missing");
     DotEnv::load(QDir(run.assetFolder).filePath(QStringLiteral(".env")));
     run.desktopWindow =
@@ -46,8 +48,11 @@ QCoro::Task<> main(AppRun& run)
     // one more override after the session store's, and the downloads store's comes last.
     Q_UNUSED(downloads);
 
+    // The player belongs to the host's plug-in; the container only borrows it.
+    const std::shared_ptr<AudioPlayer> player(run.platform.audioPlayer, [](AudioPlayer*) {});
     run.container = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWith(authLocalRepositoryProvider, session),
+        state::overrideWith(audioPlayerProvider, player),
     });
     showMyApp(run);
   } catch (const std::exception& error) {

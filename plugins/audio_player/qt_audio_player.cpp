@@ -18,9 +18,9 @@ QtAudioPlayer::QtAudioPlayer(QObject* parent) : AudioPlayer(parent)
         status == QMediaPlayer::InvalidMedia)
       settle();
   });
-  connect(&player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
+  connect(&player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error code, const QString& message) {
     lastError_ = message;
-    Q_EMIT errorOccurred(message);
+    Q_EMIT errorOccurred(static_cast<int>(code), message);
     settle();
   });
 }

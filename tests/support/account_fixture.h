@@ -1,12 +1,14 @@
 #pragma once
 
 #include "features/auth/repositories/auth_local_repository.h"
+#include "features/player/viewmodel/audio_player_provider.h"
 
 #include "core/constants/dot_env.h"
 #include "core/state/state.h"
 
 #include "support/event_loop.h"
 #include "support/fakes/diagnostics_capture.h"
+#include "support/fakes/fake_audio_player.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/fake_secure_key_store.h"
 #include "support/pending.h"
@@ -25,6 +27,7 @@ struct AccountFixture : ::testing::Test {
   std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
   FakePreferences preferences;
   FakeSecureKeyStore keyStore;
+  std::shared_ptr<FakeAudioPlayer> player = std::make_shared<FakeAudioPlayer>();
   DiagnosticsCapture log;
   std::shared_ptr<AuthLocalRepository> session;
   std::unique_ptr<state::Container> container;
@@ -41,7 +44,8 @@ struct AccountFixture : ::testing::Test {
     session = finished(AuthLocalRepository::load(preferences, keyStore));
     container = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWith(state::clockProvider, std::shared_ptr<Clock>(clock)),
-        state::overrideWith(authLocalRepositoryProvider, session)});
+        state::overrideWith(authLocalRepositoryProvider, session),
+        state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player))});
   }
 
   // Everything the run wrote where a token must never appear.

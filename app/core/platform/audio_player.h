@@ -69,7 +69,7 @@ Q_SIGNALS:
   void durationChanged();
   void volumeChanged();
   void speedChanged();
-  void errorOccurred(const QString& message);
+  void errorOccurred(int code, const QString& message);
   // From the system's media controls.
   void nextRequested();
   void previousRequested();

@@ -12,6 +12,7 @@ Item {
     property string routePath
 
     NavigationViewModel { id: navigation }
+    ShellViewModel {}
 
     ColumnLayout {
         anchors.fill: parent

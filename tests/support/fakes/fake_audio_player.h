@@ -4,14 +4,21 @@
 
 #include <QStringList>
 
+#include <coroutine>
+#include <stdexcept>
+
 namespace orvane::testing {
 
-// A player without sound: opens succeed at once with the given duration unless told to fail.
+// A player without sound, steered by the test: opens can be held until finished (a newer open
+// interrupts a held one), play requests can be dropped, errors and song ends can be raised.
 class FakeAudioPlayer final : public AudioPlayer {
 public:
   QStringList calls;
   std::optional<std::chrono::milliseconds> durationToReport = std::chrono::milliseconds(180'000);
-  QString failOpensWith;
+  QString failOpensWith;  // opens of addresses containing failOpensFor fail with this text
+  QString failOpensFor;
+  bool holdOpens = false;
+  int playsToDrop = 0;
   PlayerState currentState;
   std::chrono::milliseconds currentPosition{0};
   double currentVolume = 1.0;
@@ -22,14 +29,44 @@ public:
                                                              NowPlayingItem item) override
   {
     calls << QStringLiteral("open %1 at %2").arg(source.toString()).arg(startAt.count());
-    if (!failOpensWith.isEmpty())
+    const quint64 mine = ++opens_;
+    finishHeldOpen();  // a held older open learns that it was overtaken
+    if (holdOpens) {
+      Hold hold{*this};
+      co_await hold;
+    }
+    if (mine != opens_)
+      throw LoadInterrupted();
+    if (!failOpensWith.isEmpty() && source.toString().contains(failOpensFor))
       throw std::runtime_error(failOpensWith.toStdString());
     nowPlaying = std::move(item);
     currentPosition = startAt;
+    currentState = {currentState.playing, ProcessingState::Ready};
+    Q_EMIT stateChanged();
     co_return durationToReport;
   }
-  void play() override { setPlaying(true); }
-  void pause() override { setPlaying(false); }
+  // Lets the held open go on.
+  void finishHeldOpen()
+  {
+    if (auto waiting = std::exchange(held_, {}))
+      waiting.resume();
+  }
+  bool openHeld() const { return static_cast<bool>(held_); }
+
+  void play() override
+  {
+    calls << QStringLiteral("play");
+    if (playsToDrop > 0) {
+      --playsToDrop;
+      return;
+    }
+    setPlaying(true);
+  }
+  void pause() override
+  {
+    calls << QStringLiteral("pause");
+    setPlaying(false);
+  }
   void stop() override
   {
     calls << QStringLiteral("stop");
@@ -40,6 +77,8 @@ public:
   {
     calls << QStringLiteral("seek %1").arg(position.count());
     currentPosition = position;
+    if (currentState.processing == ProcessingState::Completed)
+      currentState.processing = ProcessingState::Ready;
     Q_EMIT positionChanged();
   }
   void setVolume(double volume) override
@@ -58,13 +97,35 @@ public:
   double volume() const override { return currentVolume; }
   double speed() const override { return currentSpeed; }
 
+  // The stream broke at position.
+  void breakStream(std::chrono::milliseconds position, int code = 3, const QString& message = QStringLiteral("Connection lost"))
+  {
+    currentPosition = position;
+    Q_EMIT errorOccurred(code, message);
+  }
+  // The song played to its end (the report may come more than once).
+  void reachEnd()
+  {
+    currentState = {currentState.playing, ProcessingState::Completed};
+    Q_EMIT stateChanged();
+  }
+
 private:
+  struct Hold {
+    FakeAudioPlayer& player;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const noexcept { player.held_ = handle; }
+    void await_resume() const noexcept {}
+  };
+
   void setPlaying(bool playing)
   {
-    calls << (playing ? QStringLiteral("play") : QStringLiteral("pause"));
     currentState.playing = playing;
     Q_EMIT stateChanged();
   }
+
+  quint64 opens_ = 0;
+  std::coroutine_handle<> held_;
 };
 
 }  // namespace orvane::testing

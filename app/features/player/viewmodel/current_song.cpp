@@ -1,0 +1,206 @@
+#include "current_song.h"
+
+#include "audio_player_provider.h"
+#include "play_queue.h"
+#include "playback_error.h"
+
+#include "core/utils/diagnostics.h"
+
+namespace orvane {
+
+namespace {
+
+NowPlayingItem nowPlayingOf(const SongModel& song)
+{
+  const QUrl artwork(song.thumbnailUrl);
+  return {song.id, song.songName, song.artist, artwork.isValid() ? artwork : QUrl()};
+}
+
+}  // namespace
+
+std::optional<SongModel> CurrentSong::build()
+{
+  AudioPlayer* player = ref().read(audioPlayerProvider).get();
+  const auto connection = QObject::connect(player, &AudioPlayer::errorOccurred, player,
+                                           [this, alive = std::weak_ptr<void>(keepAlive())](int code, const QString& message) {
+                                             if (alive.lock())
+                                               _onPlayerError(code, message);
+                                           });
+  ref().onDispose([connection] { QObject::disconnect(connection); });
+  // The mirror of a controlled device (remote playback) joins here: while another device plays,
+  // the current song follows it.
+  return std::nullopt;
+}
+
+AudioPlayer& CurrentSong::_player() { return *ref().read(audioPlayerProvider); }
+
+bool CurrentSong::isCurrent(const SongModel& song) const
+{
+  const auto current = state();
+  return current && current->sameSong(song);
+}
+
+QCoro::Task<> CurrentSong::_load(SongModel song, Milliseconds position)
+{
+  auto alive = keepAlive();
+  const int mine = ++loadToken_;
+  loading_ = true;
+  // A saved copy on this device would be opened first here (with its saved cover as artwork); the
+  // downloads join this step. Without one the song streams from its address.
+  try {
+    co_await _player().open(QUrl(song.songUrl), position, nowPlayingOf(song));
+    dropped_ = false;
+  } catch (const LoadInterrupted&) {
+    // A newer load took over and decides from here.
+  } catch (...) {
+    loading_ = false;
+    throw;
+  }
+  if (loadToken_ == mine)
+    loading_ = false;
+}
+
+void CurrentSong::_show(const SongModel& song)
+{
+  const auto previous = state();
+  if (previous && !previous->sameSong(song))
+    ref().readHolder(playQueueProvider)->remember(*previous);
+  setState(song);
+}
+
+void CurrentSong::_startPlaying()
+{
+  wantsToPlay_ = true;
+  _player().play();
+  _retryPlayIfDropped();
+}
+
+QCoro::Task<> CurrentSong::_retryPlayIfDropped()
+{
+  auto alive = keepAlive();
+  auto clock = ref().read(state::clockProvider);
+  for (int attempt = 0; attempt < playRetries; ++attempt) {
+    co_await clock->sleep(playRetryDelay);
+    if (!mounted() || !wantsToPlay_)
+      co_return;
+    if (_player().state().playing)
+      co_return;
+    _player().play();
+  }
+}
+
+QCoro::Task<> CurrentSong::select(SongModel song)
+{
+  auto alive = keepAlive();
+  if (isCurrent(song) && !dropped_)
+    co_return;
+  const Milliseconds position = isCurrent(song) ? resumePosition_ : Milliseconds(0);
+  _show(song);
+  try {
+    co_await _load(song, position);
+  } catch (...) {
+    setState(std::nullopt);
+    throw;
+  }
+}
+
+QCoro::Task<> CurrentSong::playOrToggle(SongModel song)
+{
+  auto alive = keepAlive();
+  // A controlled device (remote output) would get "toggle" or "play" with the queue here.
+  if (isCurrent(song)) {
+    co_await togglePlay();
+    co_return;
+  }
+  co_await select(song);
+  _startPlaying();
+  // The recently played list records the song here once it exists.
+}
+
+QCoro::Task<> CurrentSong::togglePlay()
+{
+  auto alive = keepAlive();
+  const auto current = state();
+  AudioPlayer& player = _player();
+  if (current && (dropped_ || player.state().processing == ProcessingState::Idle)) {
+    try {
+      co_await _load(*current, resumePosition_);
+    } catch (...) {
+      ref().readHolder(playbackErrorProvider)->report(playbackStopped);
+      co_return;
+    }
+    _startPlaying();
+    co_return;
+  }
+  if (player.state().processing == ProcessingState::Completed)
+    player.seek(Milliseconds(0));
+  if (player.state().playing) {
+    wantsToPlay_ = false;
+    player.pause();
+  } else {
+    _startPlaying();
+  }
+}
+
+QCoro::Task<> CurrentSong::pause()
+{
+  wantsToPlay_ = false;
+  _player().pause();
+  co_return;
+}
+
+QCoro::Task<> CurrentSong::seek(Milliseconds position)
+{
+  _player().seek(position);
+  co_return;
+}
+
+QCoro::Task<> CurrentSong::setVolume(double volume)
+{
+  _player().setVolume(volume);
+  co_return;
+}
+
+QCoro::Task<> CurrentSong::stopIfCurrent(QString songId)
+{
+  const auto current = state();
+  if (!current || current->id != songId)
+    co_return;
+  wantsToPlay_ = false;
+  dropped_ = false;
+  _player().stop();
+  setState(std::nullopt);
+}
+
+void CurrentSong::replaceSong(const SongModel& song)
+{
+  if (isCurrent(song))
+    setState(song);
+}
+
+QCoro::Task<> CurrentSong::takeOver(std::optional<SongModel> song, Milliseconds position, bool playing)
+{
+  auto alive = keepAlive();
+  if (!song)
+    co_return;
+  _show(*song);
+  resumePosition_ = position;
+  dropped_ = true;
+  if (playing)
+    co_await togglePlay();
+}
+
+QCoro::Task<> CurrentSong::_onPlayerError(int code, QString message)
+{
+  auto alive = keepAlive();
+  if (loading_ || !state())
+    co_return;
+  logDiagnostic(QStringLiteral("Playback error: "), QString::number(code) + u' ' + message);
+  wantsToPlay_ = false;
+  dropped_ = true;
+  resumePosition_ = _player().position();
+  _player().pause();
+  ref().readHolder(playbackErrorProvider)->report(playbackStopped);
+}
+
+}  // namespace orvane

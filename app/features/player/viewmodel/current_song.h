@@ -1,0 +1,59 @@
+#pragma once
+
+#include "features/songs/model/song_model.h"
+
+#include "core/state/state.h"
+
+#include <optional>
+
+namespace orvane {
+
+class AudioPlayer;
+
+// The song the player shows, and the operations that decide what the one audio player plays. A
+// broken stream keeps the song current, paused where it broke; the next play reloads it there.
+class CurrentSong : public state::Holder<std::optional<SongModel>> {
+public:
+  static constexpr Milliseconds playRetryDelay{400};
+  static constexpr int playRetries = 3;
+  static inline const QString playbackStopped =
+      QStringLiteral("Playback stopped. Check your connection and press play to retry.");
+
+  std::optional<SongModel> build() override;
+
+  // Toggles the current song, or makes song current and plays it. Throws when it cannot be opened.
+  QCoro::Task<> playOrToggle(SongModel song);
+  // Plays or pauses the current song; a dropped song is loaded again first.
+  QCoro::Task<> togglePlay();
+  // Makes the song current and loads it without playing. Throws when it cannot be opened.
+  QCoro::Task<> select(SongModel song);
+  QCoro::Task<> pause();
+  QCoro::Task<> seek(Milliseconds position);
+  QCoro::Task<> setVolume(double volume);
+  // Stops and forgets the current song when it has that id (it was deleted).
+  QCoro::Task<> stopIfCurrent(QString songId);
+  // An edited record takes the place of the current one, without a reload.
+  void replaceSong(const SongModel& song);
+  // Continues a song that played on another device, at position.
+  QCoro::Task<> takeOver(std::optional<SongModel> song, Milliseconds position, bool playing);
+
+private:
+  QCoro::Task<> _load(SongModel song, Milliseconds position);
+  void _show(const SongModel& song);
+  void _startPlaying();
+  QCoro::Task<> _retryPlayIfDropped();
+  QCoro::Task<> _onPlayerError(int code, QString message);
+  AudioPlayer& _player();
+  bool isCurrent(const SongModel& song) const;
+
+  int loadToken_ = 0;
+  bool loading_ = false;
+  bool dropped_ = false;
+  Milliseconds resumePosition_{0};
+  bool wantsToPlay_ = false;
+};
+
+inline const state::HolderCell<CurrentSong> currentSongProvider{QStringLiteral("currentSongProvider"),
+                                                                state::Lifetime::KeptAlive};
+
+}  // namespace orvane

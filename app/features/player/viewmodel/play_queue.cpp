@@ -1,0 +1,273 @@
+#include "play_queue.h"
+
+#include "audio_player_provider.h"
+#include "current_song.h"
+#include "playback_error.h"
+
+namespace orvane {
+
+namespace {
+
+qsizetype indexOfSong(const QList<SongModel>& songs, const QString& id)
+{
+  for (qsizetype i = 0; i < songs.size(); ++i) {
+    if (songs[i].id == id)
+      return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+QString queueRepeatName(QueueRepeat repeat)
+{
+  switch (repeat) {
+  case QueueRepeat::off: return QStringLiteral("off");
+  case QueueRepeat::all: return QStringLiteral("all");
+  case QueueRepeat::one: return QStringLiteral("one");
+  }
+  return QStringLiteral("off");
+}
+
+PlayStatus playStatusOf(const std::optional<SongModel>& current, const QString& songId, PlayerState player)
+{
+  if (!current || current->id != songId || !player.playing)
+    return PlayStatus::stopped;
+  if (player.processing == ProcessingState::Ready)
+    return PlayStatus::playing;
+  if (player.processing == ProcessingState::Loading || player.processing == ProcessingState::Buffering)
+    return PlayStatus::waiting;
+  return PlayStatus::stopped;
+}
+
+PlayQueueState PlayQueue::build()
+{
+  AudioPlayer* player = ref().read(audioPlayerProvider).get();
+  const std::weak_ptr<void> alive = keepAlive();
+  const auto stateConnection = QObject::connect(player, &AudioPlayer::stateChanged, player, [this, alive, player] {
+    if (alive.lock())
+      _onPlayerState(player->state());
+  });
+  // The system's media controls (media keys) step through the queue too.
+  const auto nextConnection = QObject::connect(player, &AudioPlayer::nextRequested, player, [this, alive] {
+    if (alive.lock())
+      next();
+  });
+  const auto previousConnection = QObject::connect(player, &AudioPlayer::previousRequested, player, [this, alive] {
+    if (alive.lock())
+      previous();
+  });
+  ref().onDispose([stateConnection, nextConnection, previousConnection] {
+    QObject::disconnect(stateConnection);
+    QObject::disconnect(nextConnection);
+    QObject::disconnect(previousConnection);
+  });
+  // While another device is controlled, its mirrored shuffle and repeat join here.
+  return {};
+}
+
+AudioPlayer& PlayQueue::_player() { return *ref().read(audioPlayerProvider); }
+
+std::optional<SongModel> PlayQueue::currentSong() { return ref().read(currentSongProvider); }
+
+void PlayQueue::setQueue(const QList<SongModel>& songs)
+{
+  if (songs.isEmpty())
+    return;
+  PlayQueueState next = state();
+  next.songs = songs;
+  setState(std::move(next));
+}
+
+void PlayQueue::ensureContains(const SongModel& song)
+{
+  if (indexOfSong(state().songs, song.id) >= 0)
+    return;
+  history_.clear();
+  PlayQueueState next = state();
+  next.songs = {song};
+  setState(std::move(next));
+}
+
+std::optional<SongModel> PlayQueue::_after(const SongModel& song)
+{
+  const PlayQueueState queue = state();
+  if (queue.songs.isEmpty())
+    return std::nullopt;
+  if (!queue.shuffle) {
+    const qsizetype at = indexOfSong(queue.songs, song.id);
+    if (at < 0)
+      return queue.songs.first();
+    if (at + 1 < queue.songs.size())
+      return queue.songs[at + 1];
+    return queue.repeat == QueueRepeat::all ? std::optional(queue.songs.first()) : std::nullopt;
+  }
+  QList<SongModel> candidates;
+  for (const SongModel& candidate : queue.songs) {
+    if (candidate.id != song.id)
+      candidates.append(candidate);
+  }
+  if (!candidates.isEmpty())
+    return candidates[static_cast<qsizetype>(random_.bounded(static_cast<quint32>(candidates.size())))];
+  return queue.repeat != QueueRepeat::off ? std::optional(song) : std::nullopt;
+}
+
+QCoro::Task<> PlayQueue::next()
+{
+  auto alive = keepAlive();
+  // A controlled device would get "next" here.
+  const auto current = currentSong();
+  if (!current)
+    co_return;
+  const auto target = _after(*current);
+  if (!target)
+    co_return;
+  co_await _play(*target, current);
+}
+
+QCoro::Task<> PlayQueue::previous()
+{
+  auto alive = keepAlive();
+  const auto current = currentSong();
+  if (!current)
+    co_return;
+  AudioPlayer& player = _player();
+  if (player.position() > restartThreshold) {
+    player.seek(Milliseconds(0));
+    co_return;
+  }
+  std::optional<SongModel> target;
+  const PlayQueueState queue = state();
+  if (!history_.isEmpty()) {
+    target = history_.takeLast();
+  } else if (!queue.shuffle) {
+    const qsizetype at = indexOfSong(queue.songs, current->id);
+    if (at >= 1)
+      target = queue.songs[at - 1];
+    else if (at == 0 && queue.repeat == QueueRepeat::all)
+      target = queue.songs.last();
+  }
+  if (!target) {
+    player.seek(Milliseconds(0));
+    co_return;
+  }
+  goingBack_ = true;
+  co_await _play(*target, current);
+  goingBack_ = false;
+}
+
+QCoro::Task<> PlayQueue::_play(SongModel target, std::optional<SongModel> current)
+{
+  auto alive = keepAlive();
+  auto song = ref().readHolder(currentSongProvider);
+  try {
+    if (current && current->sameSong(target)) {
+      _player().seek(Milliseconds(0));
+      if (!_player().state().playing)
+        co_await song->togglePlay();
+    } else {
+      co_await song->playOrToggle(target);
+    }
+  } catch (...) {
+    ref().readHolder(playbackErrorProvider)->report(couldNotPlayNext);
+  }
+}
+
+QCoro::Task<> PlayQueue::playFromQueue(SongModel song)
+{
+  auto alive = keepAlive();
+  auto currentSongHolder = ref().readHolder(currentSongProvider);
+  const auto current = currentSong();
+  if (!current) {
+    co_await currentSongHolder->playOrToggle(song);
+  } else if (current->sameSong(song)) {
+    co_await currentSongHolder->togglePlay();
+  } else {
+    co_await _play(song, current);
+  }
+}
+
+void PlayQueue::toggleShuffle()
+{
+  // A controlled device would get "shuffle" with the new value here.
+  setShuffle(!state().shuffle);
+}
+
+PlayQueueState PlayQueue::setShuffle(bool shuffle)
+{
+  PlayQueueState next = state();
+  next.shuffle = shuffle;
+  setState(next);
+  return next;
+}
+
+void PlayQueue::cycleRepeat()
+{
+  static constexpr QueueRepeat order[] = {QueueRepeat::all, QueueRepeat::one, QueueRepeat::off};
+  // A controlled device would get "repeat" with the new mode's name here.
+  setRepeat(order[static_cast<int>(state().repeat)]);
+}
+
+PlayQueueState PlayQueue::setRepeat(QueueRepeat repeat)
+{
+  PlayQueueState next = state();
+  next.repeat = repeat;
+  setState(next);
+  return next;
+}
+
+void PlayQueue::replaceSong(const SongModel& song)
+{
+  for (SongModel& entry : history_) {
+    if (entry.sameSong(song))
+      entry = song;
+  }
+  PlayQueueState next = state();
+  if (indexOfSong(next.songs, song.id) < 0)
+    return;
+  for (SongModel& entry : next.songs) {
+    if (entry.sameSong(song))
+      entry = song;
+  }
+  setState(std::move(next));
+}
+
+void PlayQueue::removeSong(const QString& songId)
+{
+  history_.removeIf([&](const SongModel& entry) { return entry.id == songId; });
+  PlayQueueState next = state();
+  if (indexOfSong(next.songs, songId) < 0)
+    return;
+  next.songs.removeIf([&](const SongModel& entry) { return entry.id == songId; });
+  setState(std::move(next));
+}
+
+void PlayQueue::remember(const SongModel& song)
+{
+  if (goingBack_)
+    return;
+  if (history_.size() >= historyLimit)
+    history_.removeFirst();
+  history_.append(song);
+}
+
+void PlayQueue::_onPlayerState(PlayerState player)
+{
+  if (player.processing != ProcessingState::Completed) {
+    completionHandled_ = false;
+    return;
+  }
+  if (completionHandled_)
+    return;
+  completionHandled_ = true;
+  // The sleep timer's "end of the song" setting is asked here once it exists; without it the
+  // queue moves on.
+  if (state().repeat == QueueRepeat::one) {
+    _player().seek(Milliseconds(0));
+    _player().play();
+    return;
+  }
+  next();
+}
+
+}  // namespace orvane
