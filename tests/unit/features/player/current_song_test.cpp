@@ -1,0 +1,166 @@
+#include "player_fixture.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+using CurrentSongTest = PlayerFixture;
+
+TEST_F(CurrentSongTest, ANewSongIsLoadedFromItsAddressAndPlayed)
+{
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  EXPECT_EQ(currentId(), QStringLiteral("A"));
+  EXPECT_EQ(player->calls, (QStringList{QStringLiteral("open http://127.0.0.1:9/media/audio/A.ogg at 0"), QStringLiteral("play")}));
+  EXPECT_EQ(player->nowPlaying, (NowPlayingItem{QStringLiteral("A"), QStringLiteral("Song A"), QStringLiteral("Artist"),
+                                                QUrl(QStringLiteral("http://127.0.0.1:9/media/covers/A.png"))}));
+  EXPECT_TRUE(player->state().playing);
+}
+
+TEST_F(CurrentSongTest, PlayOnTheCurrentSongTogglesWithoutAHistoryEntry)
+{
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  EXPECT_FALSE(player->state().playing);
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  EXPECT_TRUE(player->state().playing);
+  EXPECT_EQ(opens().size(), 1);
+  EXPECT_TRUE(queue()->history().isEmpty());
+
+  finished(current()->playOrToggle(song(QStringLiteral("B"))));
+  ASSERT_EQ(queue()->history().size(), 1);
+  EXPECT_EQ(queue()->history().first().id, QStringLiteral("A"));
+}
+
+TEST_F(CurrentSongTest, ANewerLoadInterruptsAnOlderOneSilently)
+{
+  player->holdOpens = true;
+  auto first = start(current()->playOrToggle(song(QStringLiteral("A"))));
+  auto second = start(current()->playOrToggle(song(QStringLiteral("B"))));
+  EXPECT_TRUE(first.finish()) << "the interrupted load ends without an error";
+  EXPECT_FALSE(second.done());
+
+  // Errors of the song being replaced arrive while the newer load runs: they are ignored.
+  player->breakStream(5s);
+  EXPECT_EQ(container->read(playbackErrorProvider), std::nullopt);
+
+  player->holdOpens = false;
+  player->finishHeldOpen();
+  ASSERT_TRUE(second.finish());
+  EXPECT_EQ(currentId(), QStringLiteral("B"));
+  EXPECT_TRUE(player->state().playing);
+  player->breakStream(6s);
+  EXPECT_NE(container->read(playbackErrorProvider), std::nullopt) << "the loading flag cleared with the newer load";
+}
+
+TEST_F(CurrentSongTest, AStreamErrorPausesWhereItBrokeAndPlayLoadsItThereAgain)
+{
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  int reports = 0;
+  state::Consumer screen(*container);
+  screen.listen(playbackErrorProvider, [&](const auto&, const auto&) { ++reports; });
+
+  player->breakStream(83s);
+  EXPECT_FALSE(player->state().playing);
+  EXPECT_EQ(container->read(playbackErrorProvider)->message, CurrentSong::playbackStopped);
+  EXPECT_EQ(log.lines, QStringList{QStringLiteral("Playback error: 3 Connection lost")});
+  EXPECT_EQ(currentId(), QStringLiteral("A"));
+
+  finished(current()->togglePlay());
+  EXPECT_EQ(opens().last(), QStringLiteral("open http://127.0.0.1:9/media/audio/A.ogg at 83000"));
+  EXPECT_TRUE(player->state().playing);
+
+  player->breakStream(90s);
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  EXPECT_EQ(opens().last(), QStringLiteral("open http://127.0.0.1:9/media/audio/A.ogg at 90000"));
+  EXPECT_EQ(reports, 2) << "two reports with the same text are two states";
+}
+
+TEST_F(CurrentSongTest, ADroppedPlayRequestIsRepeatedEvery400MsUpToThreeTimes)
+{
+  player->playsToDrop = 2;
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  EXPECT_EQ(plays(), 1);
+  clock->advance(399ms);
+  EXPECT_EQ(plays(), 1);
+  clock->advance(1ms);
+  EXPECT_EQ(plays(), 2);
+  clock->advance(400ms);
+  EXPECT_EQ(plays(), 3);
+  EXPECT_TRUE(player->state().playing);
+  clock->advance(2000ms);
+  EXPECT_EQ(plays(), 3) << "it stops once the player plays";
+
+  finished(current()->pause());
+  player->playsToDrop = 100;
+  finished(current()->playOrToggle(song(QStringLiteral("B"))));
+  clock->advance(5000ms);
+  EXPECT_EQ(plays(), 3 + 1 + 3) << "three retries at most";
+}
+
+TEST_F(CurrentSongTest, RetriesStopWhenTheUserPauses)
+{
+  player->playsToDrop = 100;
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  finished(current()->pause());
+  clock->advance(2000ms);
+  EXPECT_EQ(plays(), 1);
+}
+
+TEST_F(CurrentSongTest, PlayAfterTheEndStartsTheSongAgain)
+{
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  player->currentState.playing = false;
+  player->reachEnd();
+  finished(current()->togglePlay());
+  EXPECT_EQ(player->calls.mid(player->calls.size() - 2), (QStringList{QStringLiteral("seek 0"), QStringLiteral("play")}));
+}
+
+TEST_F(CurrentSongTest, ASongThatCannotBeOpenedIsNotCurrentAndAFailedReloadIsReported)
+{
+  player->failOpensWith = QStringLiteral("404 Not Found");
+  player->failOpensFor = QStringLiteral("/B.ogg");
+  EXPECT_THROW(finished(current()->playOrToggle(song(QStringLiteral("B")))), std::runtime_error);
+  EXPECT_EQ(currentId(), QString());
+
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  player->breakStream(10s);
+  player->failOpensFor = QStringLiteral("/A.ogg");
+  finished(current()->togglePlay());
+  EXPECT_EQ(currentId(), QStringLiteral("A"));
+  EXPECT_EQ(container->read(playbackErrorProvider)->message, CurrentSong::playbackStopped);
+}
+
+TEST_F(CurrentSongTest, StopIfCurrentOnlyStopsThatSong)
+{
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  finished(current()->stopIfCurrent(QStringLiteral("B")));
+  EXPECT_EQ(currentId(), QStringLiteral("A"));
+  finished(current()->stopIfCurrent(QStringLiteral("A")));
+  EXPECT_EQ(currentId(), QString());
+  EXPECT_EQ(player->calls.last(), QStringLiteral("stop"));
+}
+
+TEST_F(CurrentSongTest, TakeOverShowsTheSongPausedAndPlayLoadsItAtThePosition)
+{
+  finished(current()->takeOver(song(QStringLiteral("A")), 42s, false));
+  EXPECT_EQ(currentId(), QStringLiteral("A"));
+  EXPECT_TRUE(opens().isEmpty());
+  finished(current()->togglePlay());
+  EXPECT_EQ(opens().last(), QStringLiteral("open http://127.0.0.1:9/media/audio/A.ogg at 42000"));
+  EXPECT_TRUE(player->state().playing);
+}
+
+TEST_F(CurrentSongTest, AnEditedRecordReplacesTheCurrentOneWithoutAReload)
+{
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  SongModel edited = song(QStringLiteral("A"));
+  edited.songName = QStringLiteral("Renamed");
+  current()->replaceSong(edited);
+  current()->replaceSong(song(QStringLiteral("Z")));
+  EXPECT_EQ(container->read(currentSongProvider)->songName, QStringLiteral("Renamed"));
+  EXPECT_EQ(opens().size(), 1);
+}
+
+}  // namespace

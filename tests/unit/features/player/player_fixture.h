@@ -1,0 +1,57 @@
+#pragma once
+
+#include "features/player/viewmodel/current_song.h"
+#include "features/player/viewmodel/play_queue.h"
+#include "features/player/viewmodel/playback_error.h"
+
+#include "support/account_fixture.h"
+
+namespace orvane::testing {
+
+// A started app with the fake player, and songs A, B, C… to play.
+struct PlayerFixture : AccountFixture {
+  std::unique_ptr<state::Consumer> shell;
+
+  void SetUp() override
+  {
+    AccountFixture::SetUp();
+    startApp();
+    shell = std::make_unique<state::Consumer>(*container);
+    shell->watch(playQueueProvider, [] {});
+  }
+  void TearDown() override
+  {
+    shell.reset();
+    AccountFixture::TearDown();
+  }
+
+  static SongModel song(const QString& id)
+  {
+    SongModel s;
+    s.id = id;
+    s.songName = QStringLiteral("Song ") + id;
+    s.artist = QStringLiteral("Artist");
+    s.songUrl = QStringLiteral("http://127.0.0.1:9/media/audio/") + id + QStringLiteral(".ogg");
+    s.thumbnailUrl = QStringLiteral("http://127.0.0.1:9/media/covers/") + id + QStringLiteral(".png");
+    return s;
+  }
+  static QList<SongModel> songs(const QStringList& ids)
+  {
+    QList<SongModel> list;
+    for (const QString& id : ids)
+      list.append(song(id));
+    return list;
+  }
+
+  std::shared_ptr<CurrentSong> current() { return container->readHolder(currentSongProvider); }
+  std::shared_ptr<PlayQueue> queue() { return container->readHolder(playQueueProvider); }
+  QString currentId()
+  {
+    const auto playing = container->read(currentSongProvider);
+    return playing ? playing->id : QString();
+  }
+  QStringList opens() const { return player->calls.filter(QStringLiteral("open ")); }
+  qsizetype plays() const { return player->calls.count(QStringLiteral("play")); }
+};
+
+}  // namespace orvane::testing
