@@ -32,6 +32,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> QtAudioPlayer::open(QUrl s
   const quint64 mine = ++openCount_;
   settle();  // an older open still waiting learns that it was overtaken
   nowPlaying_ = std::move(item);
+  Q_EMIT nowPlayingChanged();
   lastError_.clear();
   player_.setSource(source);
   for (;;) {

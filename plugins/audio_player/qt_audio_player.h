@@ -30,7 +30,7 @@ public:
   double volume() const override { return output_.volume(); }
   double speed() const override { return player_.playbackRate(); }
 
-  const NowPlayingItem& nowPlaying() const { return nowPlaying_; }
+  NowPlayingItem nowPlaying() const override { return nowPlaying_; }
 
 private:
   // Wakes the open that waits: its media loaded or failed, or a newer open began.

@@ -62,6 +62,8 @@ public:
   virtual std::optional<std::chrono::milliseconds> duration() const = 0;
   virtual double volume() const = 0;
   virtual double speed() const = 0;
+  // The item of the loaded audio, for the system's media controls.
+  virtual NowPlayingItem nowPlaying() const = 0;
 
 Q_SIGNALS:
   void stateChanged();
@@ -70,6 +72,7 @@ Q_SIGNALS:
   void volumeChanged();
   void speedChanged();
   void errorOccurred(int code, const QString& message);
+  void nowPlayingChanged();
   // From the system's media controls.
   void nextRequested();
   void previousRequested();

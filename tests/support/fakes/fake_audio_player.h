@@ -23,10 +23,10 @@ public:
   std::chrono::milliseconds currentPosition{0};
   double currentVolume = 1.0;
   double currentSpeed = 1.0;
-  NowPlayingItem nowPlaying;
+  NowPlayingItem item;
 
   QCoro::Task<std::optional<std::chrono::milliseconds>> open(QUrl source, std::chrono::milliseconds startAt,
-                                                             NowPlayingItem item) override
+                                                             NowPlayingItem opened) override
   {
     calls << QStringLiteral("open %1 at %2").arg(source.toString()).arg(startAt.count());
     const quint64 mine = ++opens_;
@@ -39,7 +39,8 @@ public:
       throw LoadInterrupted();
     if (!failOpensWith.isEmpty() && source.toString().contains(failOpensFor))
       throw std::runtime_error(failOpensWith.toStdString());
-    nowPlaying = std::move(item);
+    item = std::move(opened);
+    Q_EMIT nowPlayingChanged();
     currentPosition = startAt;
     currentState = {currentState.playing, ProcessingState::Ready};
     Q_EMIT stateChanged();
@@ -96,6 +97,7 @@ public:
   std::optional<std::chrono::milliseconds> duration() const override { return durationToReport; }
   double volume() const override { return currentVolume; }
   double speed() const override { return currentSpeed; }
+  NowPlayingItem nowPlaying() const override { return item; }
 
   // The stream broke at position.
   void breakStream(std::chrono::milliseconds position, int code = 3, const QString& message = QStringLiteral("Connection lost"))

@@ -13,7 +13,7 @@ TEST_F(CurrentSongTest, ANewSongIsLoadedFromItsAddressAndPlayed)
   finished(current()->playOrToggle(song(QStringLiteral("A"))));
   EXPECT_EQ(currentId(), QStringLiteral("A"));
   EXPECT_EQ(player->calls, (QStringList{QStringLiteral("open http://127.0.0.1:9/media/audio/A.ogg at 0"), QStringLiteral("play")}));
-  EXPECT_EQ(player->nowPlaying, (NowPlayingItem{QStringLiteral("A"), QStringLiteral("Song A"), QStringLiteral("Artist"),
+  EXPECT_EQ(player->nowPlaying(), (NowPlayingItem{QStringLiteral("A"), QStringLiteral("Song A"), QStringLiteral("Artist"),
                                                 QUrl(QStringLiteral("http://127.0.0.1:9/media/covers/A.png"))}));
   EXPECT_TRUE(player->state().playing);
 }

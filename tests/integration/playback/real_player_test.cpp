@@ -1,0 +1,118 @@
+// The real player over Qt Multimedia with a demo song from the reference server. The machine may
+// have no sound card: the player then plays into a silent output, which is all these tests need.
+#include "qt_audio_player.h"
+
+#include "server_app.h"
+
+#include "support/event_loop.h"
+#include "support/http_probe.h"
+#include "support/pending.h"
+#include "support/qt_printers.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct RealPlayer : ::testing::Test {
+  static inline std::unique_ptr<QTemporaryDir> folder;
+  static inline std::unique_ptr<server::ServerApp> server;
+  static inline QStringList songUrls;
+  static inline QString songFile;
+  QtAudioPlayer player;
+
+  static void SetUpTestSuite()
+  {
+    folder = std::make_unique<QTemporaryDir>();
+    server::ServerOptions options;
+    options.dataFolder = folder->path();
+    options.demo = true;
+    server = std::make_unique<server::ServerApp>(options);
+    ASSERT_NE(server->listen(), 0);
+    HttpProbe http(server->baseUrl());
+    const QString token = http.postJson(QStringLiteral("/auth/login"), {{QStringLiteral("email"), QStringLiteral("demo@orvane.test")},
+                                                                        {QStringLiteral("password"), QStringLiteral("demo-password")}})
+                              .json().value(QStringLiteral("token")).toString();
+    for (const QJsonValue song : http.get(QStringLiteral("/song/list"), token).json().value(QStringLiteral("items")).toArray())
+      songUrls << server->baseUrl() + song[QStringLiteral("song_url")].toString();
+    const QString name = QUrl(songUrls.value(0)).fileName();
+    songFile = server->context().mediaFolder(QStringLiteral("audio")) + u'/' + name;
+  }
+  static void TearDownTestSuite()
+  {
+    server.reset();
+    folder.reset();
+  }
+};
+
+TEST_F(RealPlayer, StreamsASongFromTheServer)
+{
+  ASSERT_FALSE(songUrls.isEmpty());
+  finished(player.open(QUrl(songUrls.first()), 0ms, {QStringLiteral("s"), QStringLiteral("Title"), {}, {}}));
+  EXPECT_EQ(player.state().processing, ProcessingState::Ready);
+  ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }, 10000));
+  player.play();
+  ASSERT_TRUE(runUntil([&] { return player.state().playing && player.position() > 0ms; }, 10000));
+  EXPECT_EQ(player.nowPlaying().title, QStringLiteral("Title"));
+}
+
+TEST_F(RealPlayer, OpensAFileReportsItsLengthPlaysSeeksAndEnds)
+{
+  finished(player.open(QUrl::fromLocalFile(songFile), 0ms, {QStringLiteral("s"), QStringLiteral("Title"), {}, {}}));
+  EXPECT_EQ(player.state().processing, ProcessingState::Ready);
+  // A stream's length may become known only after the open.
+  ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }, 10000));
+  const auto length = *player.duration();
+  EXPECT_GT(length.count(), 10'000);
+
+  player.play();
+  ASSERT_TRUE(runUntil([&] { return player.state().playing && player.position() > 0ms; }, 10000));
+
+  // Near the end, so the song finishes within a moment.
+  player.seek(length - 400ms);
+  ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }, 10000));
+}
+
+TEST_F(RealPlayer, ANewerOpenInterruptsAnUnfinishedOne)
+{
+  ASSERT_GE(songUrls.size(), 2);
+  auto older = start([this]() -> QCoro::Task<QString> {
+    try {
+      co_await player.open(QUrl(songUrls[0]), 0ms, {});
+      co_return QStringLiteral("opened");
+    } catch (const LoadInterrupted&) {
+      co_return QStringLiteral("interrupted");
+    }
+  }());
+  auto newer = start(player.open(QUrl(songUrls[1]), 2000ms, {}));
+  ASSERT_TRUE(older.finish(10000));
+  ASSERT_TRUE(newer.finish(10000));
+  EXPECT_EQ(older.value(), QStringLiteral("interrupted"));
+  EXPECT_EQ(player.state().processing, ProcessingState::Ready);
+}
+
+TEST_F(RealPlayer, AnAddressWithoutAudioFailsWithAReason)
+{
+  auto opening = start([this]() -> QCoro::Task<QString> {
+    try {
+      co_await player.open(QUrl(server->baseUrl() + QStringLiteral("/media/audio/0123456789abcdef0123456789abcdef.ogg")), 0ms, {});
+      co_return QStringLiteral("opened");
+    } catch (const LoadInterrupted&) {
+      co_return QStringLiteral("interrupted");
+    } catch (const std::runtime_error& error) {
+      co_return QString::fromUtf8(error.what());
+    }
+  }());
+  ASSERT_TRUE(opening.finish(15000));
+  EXPECT_NE(opening.value(), QStringLiteral("opened"));
+  EXPECT_NE(opening.value(), QStringLiteral("interrupted"));
+  EXPECT_FALSE(opening.value().isEmpty());
+}
+
+}  // namespace
