@@ -9,7 +9,10 @@ QtAudioPlayer::QtAudioPlayer(QObject* parent) : AudioPlayer(parent)
   player_.setAudioOutput(&output_);
   connect(&player_, &QMediaPlayer::playbackStateChanged, this, &AudioPlayer::stateChanged);
   connect(&player_, &QMediaPlayer::positionChanged, this, &AudioPlayer::positionChanged);
-  connect(&player_, &QMediaPlayer::durationChanged, this, &AudioPlayer::durationChanged);
+  connect(&player_, &QMediaPlayer::durationChanged, this, [this] {
+    Q_EMIT durationChanged();
+    settle();  // a buffered stream is ready once its length is known
+  });
   connect(&player_, &QMediaPlayer::playbackRateChanged, this, &AudioPlayer::speedChanged);
   connect(&output_, &QAudioOutput::volumeChanged, this, &AudioPlayer::volumeChanged);
   connect(&player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
@@ -41,7 +44,9 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> QtAudioPlayer::open(QUrl s
     const auto status = player_.mediaStatus();
     if (!lastError_.isEmpty() || status == QMediaPlayer::InvalidMedia)
       throw std::runtime_error((lastError_.isEmpty() ? QStringLiteral("The audio cannot be played") : lastError_).toStdString());
-    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+    // A stream reports "buffered" while it still prerolls, before it is loaded; a play request then
+    // is dropped. Loaded, or buffered with a known length, is ready.
+    if (status == QMediaPlayer::LoadedMedia || (status == QMediaPlayer::BufferedMedia && player_.duration() > 0))
       break;
     struct UntilSettled {
       QtAudioPlayer& player;
