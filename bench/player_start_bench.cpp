@@ -11,6 +11,8 @@
 
 #include "server_app.h"
 
+#include "support/event_loop.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,20 +27,9 @@
 #include <cstdio>
 
 using namespace orvane;
+using orvane::testing::runUntil;
 
 namespace {
-
-bool runUntil(const std::function<bool()>& condition, int boundMs)
-{
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (!condition()) {
-    if (elapsed.elapsed() > boundMs)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
 
 double cpuSeconds()
 {

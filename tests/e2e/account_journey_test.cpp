@@ -10,13 +10,12 @@
 #include "core/router/app_router_provider.h"
 
 #include "security/totp.h"
-#include "server_app.h"
 
 #include "support/account_fixture.h"
+#include "support/demo_server.h"
 #include "support/server_log.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -24,16 +23,12 @@ using namespace orvane::testing;
 namespace {
 
 struct AccountJourney : AccountFixture {
-  QTemporaryDir serverFolder;
-  std::unique_ptr<server::ServerApp> server;
+  DemoServer demo{false};
+  server::ServerApp* server = demo.app.get();
   ServerLog serverLog;
 
   void SetUp() override
   {
-    server::ServerOptions options;
-    options.dataFolder = serverFolder.path();
-    server = std::make_unique<server::ServerApp>(options);
-    ASSERT_NE(server->listen(), 0);
     DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + server->baseUrl());
     startApp();
     container->read(currentUserProvider);

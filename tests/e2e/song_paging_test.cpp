@@ -5,12 +5,11 @@
 #include "features/auth/repositories/auth_remote_repository.h"
 
 #include "demo/demo_seeder.h"
-#include "server_app.h"
 
 #include "support/account_fixture.h"
+#include "support/demo_server.h"
 
 #include <QSet>
-#include <QTemporaryDir>
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -18,24 +17,11 @@ using namespace orvane::testing;
 namespace {
 
 struct SongPaging : AccountFixture {
-  static inline std::unique_ptr<QTemporaryDir> serverFolder;
-  static inline std::unique_ptr<server::ServerApp> server;
+  static inline std::unique_ptr<DemoServer> server;
   std::unique_ptr<state::Consumer> screen;
 
-  static void SetUpTestSuite()
-  {
-    serverFolder = std::make_unique<QTemporaryDir>();
-    server::ServerOptions options;
-    options.dataFolder = serverFolder->path();
-    options.demo = true;
-    server = std::make_unique<server::ServerApp>(options);
-    ASSERT_NE(server->listen(), 0);
-  }
-  static void TearDownTestSuite()
-  {
-    server.reset();
-    serverFolder.reset();
-  }
+  static void SetUpTestSuite() { server = std::make_unique<DemoServer>(); }
+  static void TearDownTestSuite() { server.reset(); }
 
   void SetUp() override
   {

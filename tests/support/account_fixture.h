@@ -36,6 +36,8 @@ struct AccountFixture : ::testing::Test {
   void TearDown() override
   {
     container.reset();
+    // Operations still waiting on the clock (play retries) wake up, find their cells gone and end.
+    clock->advance(std::chrono::hours(1));
     DotEnv::reset();
   }
 

@@ -10,8 +10,7 @@
 
 namespace orvane::state {
 
-template <class H> class HolderSlot;
-template <class H> class AsyncHolderSlot;
+template <class H, class Base> class HolderSlotBase;
 
 // What holders of both kinds have: their build's Ref, mounted, their key and their state.
 template <class S, class K>
@@ -38,8 +37,7 @@ public:
   std::shared_ptr<void> keepAlive() const { return self_.lock(); }
 
 private:
-  template <class> friend class HolderSlot;
-  template <class> friend class AsyncHolderSlot;
+  template <class, class> friend class HolderSlotBase;
 
   void attach(std::shared_ptr<StateSlot<S>> slot, std::shared_ptr<Generation> generation, K key,
               std::weak_ptr<void> self)

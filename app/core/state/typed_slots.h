@@ -95,14 +95,13 @@ private:
   K key_;
 };
 
-// A new holder object per build: an operation started on an older build sees mounted() false.
-template <class H>
-class HolderSlot final : public StateSlot<typename H::State> {
+// What holder and async holder slots share: a new holder object per build, so an operation
+// started on an older build sees mounted() false.
+template <class H, class Base>
+class HolderSlotBase : public Base {
 public:
-  HolderSlot(Container& container, const HolderCell<H>& declaration, typename H::Key key)
-      : StateSlot<typename H::State>(container, declaration.name,
-                                     declaration.lifetime == Lifetime::KeptAlive),
-        key_(std::move(key))
+  HolderSlotBase(Container& container, const QString& name, Lifetime lifetime, typename H::Key key)
+      : Base(container, name, lifetime == Lifetime::KeptAlive), key_(std::move(key))
   {
   }
 
@@ -112,58 +111,51 @@ public:
     return holder_;
   }
 
-private:
-  void build() override
+protected:
+  std::shared_ptr<H> newHolder()
   {
     holder_ = std::make_shared<H>();
     holder_->attach(std::static_pointer_cast<StateSlot<typename H::State>>(this->shared_from_this()),
                     this->generation(), key_, holder_);
-    this->replaceState(holder_->build());
+    return holder_;
   }
 
   void clearState() override
   {
-    StateSlot<typename H::State>::clearState();
+    Base::clearState();
     holder_.reset();
   }
 
+private:
   typename H::Key key_;
   std::shared_ptr<H> holder_;
 };
 
 template <class H>
-class AsyncHolderSlot final : public AsyncSlot<typename H::Value> {
+class HolderSlot final : public HolderSlotBase<H, StateSlot<typename H::State>> {
 public:
-  AsyncHolderSlot(Container& container, const AsyncHolderCell<H>& declaration, typename H::Key key)
-      : AsyncSlot<typename H::Value>(container, declaration.name,
-                                     declaration.lifetime == Lifetime::KeptAlive),
-        key_(std::move(key))
+  HolderSlot(Container& container, const HolderCell<H>& declaration, typename H::Key key)
+      : HolderSlotBase<H, StateSlot<typename H::State>>(container, declaration.name, declaration.lifetime, std::move(key))
   {
   }
 
-  std::shared_ptr<H> holder()
+private:
+  void build() override { this->replaceState(this->newHolder()->build()); }
+};
+
+template <class H>
+class AsyncHolderSlot final : public HolderSlotBase<H, AsyncSlot<typename H::Value>> {
+public:
+  AsyncHolderSlot(Container& container, const AsyncHolderCell<H>& declaration, typename H::Key key)
+      : HolderSlotBase<H, AsyncSlot<typename H::Value>>(container, declaration.name, declaration.lifetime, std::move(key))
   {
-    this->ensureBuilt();
-    return holder_;
   }
 
 private:
   void build() override
   {
-    holder_ = std::make_shared<H>();
-    holder_->attach(std::static_pointer_cast<StateSlot<typename H::State>>(this->shared_from_this()),
-                    this->generation(), key_, holder_);
-    this->startLoading([holder = holder_] { return holder->build(); });
+    this->startLoading([holder = this->newHolder()] { return holder->build(); });
   }
-
-  void clearState() override
-  {
-    AsyncSlot<typename H::Value>::clearState();
-    holder_.reset();
-  }
-
-  typename H::Key key_;
-  std::shared_ptr<H> holder_;
 };
 
 }  // namespace orvane::state

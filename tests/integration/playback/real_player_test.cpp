@@ -2,15 +2,14 @@
 // have no sound card: the player then plays into a silent output, which is all these tests need.
 #include "qt_audio_player.h"
 
-#include "server_app.h"
 
+#include "support/demo_server.h"
 #include "support/event_loop.h"
 #include "support/http_probe.h"
 #include "support/pending.h"
 #include "support/qt_printers.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,20 +20,16 @@ using namespace std::chrono_literals;
 namespace {
 
 struct RealPlayer : ::testing::Test {
-  static inline std::unique_ptr<QTemporaryDir> folder;
-  static inline std::unique_ptr<server::ServerApp> server;
+  static inline std::unique_ptr<DemoServer> demo;
+  static inline server::ServerApp* server = nullptr;
   static inline QStringList songUrls;
   static inline QString songFile;
   QtAudioPlayer player;
 
   static void SetUpTestSuite()
   {
-    folder = std::make_unique<QTemporaryDir>();
-    server::ServerOptions options;
-    options.dataFolder = folder->path();
-    options.demo = true;
-    server = std::make_unique<server::ServerApp>(options);
-    ASSERT_NE(server->listen(), 0);
+    demo = std::make_unique<DemoServer>();
+    server = demo->app.get();
     HttpProbe http(server->baseUrl());
     const QString token = http.postJson(QStringLiteral("/auth/login"), {{QStringLiteral("email"), QStringLiteral("demo@orvane.test")},
                                                                         {QStringLiteral("password"), QStringLiteral("demo-password")}})
@@ -44,11 +39,7 @@ struct RealPlayer : ::testing::Test {
     const QString name = QUrl(songUrls.value(0)).fileName();
     songFile = server->context().mediaFolder(QStringLiteral("audio")) + u'/' + name;
   }
-  static void TearDownTestSuite()
-  {
-    server.reset();
-    folder.reset();
-  }
+  static void TearDownTestSuite() { demo.reset(); }
 };
 
 TEST_F(RealPlayer, StreamsASongFromTheServer)

@@ -2,8 +2,6 @@
 
 #include "support/server_log.h"
 
-#include "songs/song_store.h"
-
 #include <QDir>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -164,16 +162,7 @@ TEST_F(Accounts, ResetCodesExpireAfterFifteenMinutes)
 TEST_F(Accounts, DeletingTheAccountNeedsThePasswordAndTakesItsSongsAlong)
 {
   const Account account = newAccount();
-  server::NewSong song;
-  song.ownerId = account.id;
-  song.name = QStringLiteral("Doomed");
-  song.artist = QStringLiteral("Soon Gone");
-  song.hexCode = QStringLiteral("123456");
-  song.audio = "OggS";
-  song.audioExtension = QStringLiteral("ogg");
-  song.cover = "PNG";
-  song.coverExtension = QStringLiteral("png");
-  server::createSong(app().context(), song);
+  songOf(account, QStringLiteral("Doomed"));
 
   const auto remove = [&](const QString& password) {
     return http().send("DELETE", QStringLiteral("/auth/account"),

@@ -1,6 +1,7 @@
 #include "server_fixture.h"
 
 #include "demo/demo_seeder.h"
+#include "songs/song_store.h"
 
 namespace orvane::testing {
 
@@ -44,6 +45,20 @@ QString ServerSuite::signIn(const QString& email, const QString& password)
   const ProbeReply reply = http().postJson(QStringLiteral("/auth/login"),
                                            {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
   return reply.json().value(QStringLiteral("token")).toString();
+}
+
+QString ServerSuite::songOf(const Account& account, const QString& name)
+{
+  server::NewSong song;
+  song.ownerId = account.id;
+  song.name = name;
+  song.artist = QStringLiteral("Tester");
+  song.hexCode = QStringLiteral("abcdef");
+  song.audio = "OggS";
+  song.audioExtension = QStringLiteral("ogg");
+  song.cover = "PNG";
+  song.coverExtension = QStringLiteral("png");
+  return server::createSong(app().context(), song);
 }
 
 QString ServerSuite::demoToken() { return signIn(server::demoEmail, QStringLiteral("demo-password")); }

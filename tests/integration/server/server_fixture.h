@@ -37,6 +37,8 @@ protected:
   };
   Account newAccount(const QString& password = QStringLiteral("correct horse"));
   QString signIn(const QString& email, const QString& password);
+  // A song of the account, made directly in the store (tiny stand-in media).
+  QString songOf(const Account& account, const QString& name);
   QString demoToken();
 
 private:

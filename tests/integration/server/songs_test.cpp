@@ -1,7 +1,5 @@
 #include "server_fixture.h"
 
-#include "songs/song_store.h"
-
 #include <QJsonArray>
 #include <QSet>
 #include <QUrlQuery>
@@ -19,21 +17,6 @@ struct Songs : ServerSuite {
     const ProbeReply reply = http().get(QStringLiteral("/song/list?") + query, withToken.isEmpty() ? token : withToken);
     EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
     return reply.json();
-  }
-
-  // A song owned by account, made without the demo.
-  QString songOf(const Account& account, const QString& name)
-  {
-    server::NewSong song;
-    song.ownerId = account.id;
-    song.name = name;
-    song.artist = QStringLiteral("Tester");
-    song.hexCode = QStringLiteral("abcdef");
-    song.audio = "OggS";
-    song.audioExtension = QStringLiteral("ogg");
-    song.cover = "PNG";
-    song.coverExtension = QStringLiteral("png");
-    return server::createSong(app().context(), song);
   }
 };
 

@@ -39,18 +39,26 @@ void ForgotPasswordViewModel::sendCode(const QString& email)
     sendCodeAsync(email);
 }
 
-QCoro::Task<> ForgotPasswordViewModel::sendCodeAsync(QString email)
+QCoro::Task<bool> ForgotPasswordViewModel::whileBusy(std::function<QCoro::Task<std::optional<QString>>()> action)
 {
   QPointer<ForgotPasswordViewModel> self(this);
   setBusy(true);
-  const std::optional<QString> failure = co_await cells().read(accountActionsProvider)->forgotPassword(email);
+  const std::optional<QString> failure = co_await action();
   if (!self)
-    co_return;
+    co_return false;
   setBusy(false);
-  if (failure) {
+  if (failure)
     Q_EMIT snackbar(*failure);
+  co_return !failure;
+}
+
+QCoro::Task<> ForgotPasswordViewModel::sendCodeAsync(QString email)
+{
+  auto actions = cells().read(accountActionsProvider);
+  std::function<QCoro::Task<std::optional<QString>>()> send = [actions, email] { return actions->forgotPassword(email); };
+  const bool sent = co_await whileBusy(std::move(send));
+  if (!sent)
     co_return;
-  }
   setCodeStep(true);
   Q_EMIT snackbar(QStringLiteral("If that email has an account, a code was sent."));
 }
@@ -75,17 +83,13 @@ void ForgotPasswordViewModel::resetPassword(const QString& email, const QString&
 
 QCoro::Task<> ForgotPasswordViewModel::resetAsync(QString email, QString code, QString newPassword)
 {
-  QPointer<ForgotPasswordViewModel> self(this);
-  setBusy(true);
-  const std::optional<QString> failure =
-      co_await cells().read(accountActionsProvider)->resetPassword(code, email, newPassword);
-  if (!self)
+  auto actions = cells().read(accountActionsProvider);
+  std::function<QCoro::Task<std::optional<QString>>()> reset = [actions, email, code, newPassword] {
+    return actions->resetPassword(code, email, newPassword);
+  };
+  const bool changed = co_await whileBusy(std::move(reset));
+  if (!changed)
     co_return;
-  setBusy(false);
-  if (failure) {
-    Q_EMIT snackbar(*failure);
-    co_return;
-  }
   Q_EMIT snackbar(QStringLiteral("Password changed. Sign in with the new one."));
   cells().read(appRouterProvider)->go(QStringLiteral("/login"));
 }

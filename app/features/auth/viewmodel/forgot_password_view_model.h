@@ -42,6 +42,9 @@ Q_SIGNALS:
 private:
   QCoro::Task<> sendCodeAsync(QString email);
   QCoro::Task<> resetAsync(QString email, QString code, QString newPassword);
+  // Runs an account action while busy; false (after showing its message) when it failed or the
+  // screen went away meanwhile.
+  QCoro::Task<bool> whileBusy(std::function<QCoro::Task<std::optional<QString>>()> action);
   void setBusy(bool busy);
   void setCodeStep(bool codeStep);
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "server_app.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace orvane::testing {
+
+// The reference server with its demo data in a folder of its own, on a free loopback port, in
+// this process.
+struct DemoServer {
+  QTemporaryDir folder;
+  std::unique_ptr<server::ServerApp> app;
+
+  explicit DemoServer(bool demo = true)
+  {
+    server::ServerOptions options;
+    options.dataFolder = folder.path();
+    options.demo = demo;
+    app = std::make_unique<server::ServerApp>(options);
+    app->listen();
+  }
+  QString baseUrl() const { return app->baseUrl(); }
+};
+
+}  // namespace orvane::testing
