@@ -42,8 +42,13 @@ struct Screens : AccountFixture {
 
   static void SetUpTestSuite()
   {
-    qml_register_types_Orvane_App();
-    applyAppStyle();
+    // Once per process: the style cannot change after the first QML is loaded.
+    static const bool ready = [] {
+      qml_register_types_Orvane_App();
+      applyAppStyle();
+      return true;
+    }();
+    Q_UNUSED(ready);
   }
 
   void SetUp() override
@@ -170,6 +175,60 @@ TEST_F(Screens, SignedInShowsTheShellTabsAndSettings)
   settings->logout();
   ASSERT_TRUE(arrivesAt(QStringLiteral("/signup")));
   EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// The shared dialogs, opened in an otherwise empty window.
+struct SharedDialogs : Screens {
+  QObject* open(const char* qml)
+  {
+    showApp();
+    QQmlComponent component(view->engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/Orvane/App/test_dialog.qml")));
+    QObject* dialog = component.create();
+    EXPECT_NE(dialog, nullptr) << component.errorString().toStdString();
+    if (dialog) {
+      dialog->setParent(view->rootObject());
+      dialog->setProperty("parent", QVariant::fromValue(view->contentItem()));
+      QMetaObject::invokeMethod(dialog, "open");
+    }
+    return dialog;
+  }
+};
+
+TEST_F(SharedDialogs, TheNameDialogStaysOpenOnABlankNameAndGivesTheTrimmedOne)
+{
+  QObject* dialog = open(R"(import Orvane.App
+NameDialog { title: "New playlist"; actionLabel: "Create" })");
+  ASSERT_NE(dialog, nullptr);
+  QSignalSpy answered(dialog, SIGNAL(answered(QString)));
+  const auto setText = [&](const QString& text) {
+    for (QObject* child : dialog->findChildren<QObject*>()) {
+      if (child->metaObject()->indexOfProperty("placeholderText") >= 0)
+        child->setProperty("text", text);
+    }
+  };
+  setText(QStringLiteral("   "));
+  QMetaObject::invokeMethod(dialog, "submit");
+  EXPECT_TRUE(dialog->property("visible").toBool());
+  EXPECT_EQ(answered.count(), 0);
+
+  setText(QStringLiteral("  Road trip "));
+  QMetaObject::invokeMethod(dialog, "submit");
+  ASSERT_TRUE(runUntil([&] { return answered.count() == 1; }));
+  EXPECT_EQ(answered.first().first().toString(), QStringLiteral("Road trip"));
+  delete dialog;
+}
+
+TEST_F(SharedDialogs, TheConfirmDialogGivesFalseWhenDismissed)
+{
+  QObject* dialog = open(R"(import Orvane.App
+ConfirmDialog { title: "Delete song?"; message: "It goes for everyone."; confirmLabel: "Delete" })");
+  ASSERT_NE(dialog, nullptr);
+  QSignalSpy answered(dialog, SIGNAL(answered(bool)));
+  QMetaObject::invokeMethod(dialog, "close");
+  ASSERT_TRUE(runUntil([&] { return answered.count() == 1; }));
+  EXPECT_FALSE(answered.first().first().toBool());
+  delete dialog;
 }
 
 }  // namespace

@@ -11,22 +11,22 @@ AppDialog {
     property string initial
     signal answered(string name)  // empty: no name
 
-    property string result
+    property string chosenName
 
     function submit() {
         const name = FieldRules.acceptName(field.text)
         if (name.length === 0)
             return
-        result = name
+        chosenName = name
         close()
     }
 
     onOpened: {
-        result = ""
+        chosenName = ""
         field.text = initial
         field.focusField()
     }
-    onClosed: answered(result)
+    onClosed: answered(chosenName)
 
     CustomField {
         id: field

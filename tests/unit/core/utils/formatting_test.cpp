@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "core/utils/formatting.h"
 
 #include "support/qt_printers.h"
@@ -43,6 +44,12 @@ TEST(ColorToHex, WritesSixLowerCaseDigitsWithoutAlpha)
   EXPECT_EQ(colorToHex(QColor(0x4F, 0xAC, 0xFE)), QStringLiteral("4facfe"));
   EXPECT_EQ(colorToHex(QColor(255, 0, 0, 128)), QStringLiteral("ff0000"));
   EXPECT_EQ(colorToHex(QColor(0, 0, 1)), QStringLiteral("000001"));
+}
+
+TEST(ExpandedLayout, StartsAtAWindowOf1024LogicalPixels)
+{
+  EXPECT_FALSE(AppTheme::isExpanded(1023));
+  EXPECT_TRUE(AppTheme::isExpanded(1024));
 }
 
 }  // namespace
