@@ -21,6 +21,14 @@ void ViewModel::setContainerFor(QQmlEngine& engine, state::Container& container)
   engine.setProperty(containerProperty, QVariant::fromValue(static_cast<void*>(&container)));
 }
 
+state::Consumer& ViewModel::cells()
+{
+  // A wiring mistake, not a state to live with: say which view-model, instead of a null access.
+  if (!consumer_)
+    qFatal("%s is used before it was attached to a container", metaObject()->className());
+  return *consumer_;
+}
+
 void ViewModel::classBegin()
 {
   QQmlEngine* engine = qmlEngine(this);

@@ -32,7 +32,7 @@ Q_SIGNALS:
 
 protected:
   virtual void onAttached() {}
-  state::Consumer& cells() { return *consumer_; }
+  state::Consumer& cells();
 
 private:
   std::unique_ptr<state::Consumer> consumer_;
