@@ -11,18 +11,20 @@ namespace orvane::server {
 
 namespace {
 
-QString preparedFolder(const QString& folder)
+// The database file in the data folder, made ready (with the crypto library) before it opens.
+QString databasePath(const QString& folder)
 {
+  crypto::initialise();
   if (folder.isEmpty() || !QDir().mkpath(folder))
     throw std::runtime_error(("Cannot use the data folder " + folder.toStdString()));
-  return QDir(folder).absolutePath();
+  return QDir(folder).absolutePath() + QStringLiteral("/orvane.sqlite");
 }
 
 }  // namespace
 
 ServerApp::ServerApp(const ServerOptions& options)
     : options_(options),
-      database_((crypto::initialise(), preparedFolder(options.dataFolder) + QStringLiteral("/orvane.sqlite"))),
+      database_(databasePath(options.dataFolder)),
       context_{database_, QDir(options.dataFolder).absolutePath()},
       accounts_(context_),
       songs_(context_, accounts_),

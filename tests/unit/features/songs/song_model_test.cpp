@@ -2,6 +2,7 @@
 
 #include "core/constants/dot_env.h"
 #include "core/failure/errors.h"
+#include "core/utils/formatting.h"
 
 #include "support/qt_printers.h"
 
@@ -49,7 +50,7 @@ TEST_P(ColourCodes, AreReadAsOpaqueRedGreenBlue)
 {
   const QColor colour = colorFromHex(QString::fromLatin1(GetParam().code));
   EXPECT_EQ(colour.alpha(), 255);
-  EXPECT_EQ(QStringLiteral("%1").arg(colour.rgb() & 0xFFFFFF, 6, 16, QLatin1Char('0')), QString::fromLatin1(GetParam().hex));
+  EXPECT_EQ(colorToHex(colour), QString::fromLatin1(GetParam().hex));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ColourCodes,
