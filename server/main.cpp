@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -53,7 +54,18 @@ int main(int argc, char** argv)
                                  QStringLiteral("RULE"));
   const QCommandLineOption faults(QStringLiteral("faults"), QStringLiteral("Read fault rules from a file, one per line."),
                                   QStringLiteral("FILE"));
-  parser.addOptions({data, host, port, demo, demoPassword, fault, faults});
+  const QCommandLineOption publicUrl(QStringLiteral("public-url"),
+                                     QStringLiteral("Address clients reach the server at, for share links "
+                                                    "(default: the listening address)."),
+                                     QStringLiteral("URL"));
+  const QCommandLineOption sendmail(QStringLiteral("sendmail"),
+                                    QStringLiteral("Mail program that reads a message on standard input "
+                                                   "(sendmail -t), for password reset codes."),
+                                    QStringLiteral("PATH"));
+  const QCommandLineOption sessionDays(QStringLiteral("session-days"),
+                                       QStringLiteral("Days without use after which a session ends (default 30)."),
+                                       QStringLiteral("DAYS"), QStringLiteral("30"));
+  parser.addOptions({data, host, port, demo, demoPassword, fault, faults, publicUrl, sendmail, sessionDays});
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Optional: enable-mfa EMAIL"));
   parser.process(application);
 
@@ -70,6 +82,21 @@ int main(int argc, char** argv)
   options.demoPassword = parser.value(demoPassword);
   options.faultRules = parser.values(fault);
   options.faultFile = parser.value(faults);
+  options.sendmailProgram = parser.value(sendmail);
+  bool daysOk = false;
+  options.sessionIdleDays = parser.value(sessionDays).toInt(&daysOk);
+  const QUrl publicAddress(parser.value(publicUrl));
+  if (parser.isSet(publicUrl) && (!publicAddress.isValid() || publicAddress.host().isEmpty() ||
+                                  (publicAddress.scheme() != QStringLiteral("http") &&
+                                   publicAddress.scheme() != QStringLiteral("https")))) {
+    std::fprintf(stderr, "Bad --public-url: give scheme and host, such as https://music.example.com\n");
+    return 2;
+  }
+  options.publicUrl = publicAddress.toString(QUrl::StripTrailingSlash | QUrl::RemovePath | QUrl::RemoveQuery);
+  if (!daysOk || options.sessionIdleDays < 1) {
+    std::fprintf(stderr, "Bad --session-days\n");
+    return 2;
+  }
 
   try {
     ServerApp app(options);

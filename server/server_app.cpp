@@ -25,7 +25,8 @@ QString databasePath(const QString& folder)
 ServerApp::ServerApp(const ServerOptions& options)
     : options_(options),
       database_(databasePath(options.dataFolder)),
-      context_{database_, QDir(options.dataFolder).absolutePath()},
+      context_{database_, QDir(options.dataFolder).absolutePath(), options.publicUrl, options.demo,
+               options.sendmailProgram, qint64(options.sessionIdleDays) * 24 * 60 * 60},
       accounts_(context_),
       songs_(context_, accounts_),
       playlists_(context_, accounts_),
@@ -42,11 +43,17 @@ ServerApp::ServerApp(const ServerOptions& options)
   media_.addRoutes(router_);
   if (options.demo)
     seedDemo(context_, accounts_, options.demoPassword);
+  accounts_.purgeExpired();
+  purgeTimer_.setInterval(std::chrono::hours(1));
+  QObject::connect(&purgeTimer_, &QTimer::timeout, [this] { accounts_.purgeExpired(); });
+  purgeTimer_.start();
 }
 
 quint16 ServerApp::listen()
 {
   port_ = http_.listen(options_.host, options_.port);
+  if (options_.publicUrl.isEmpty())
+    context_.publicUrl = baseUrl();
   return port_;
 }
 

@@ -11,6 +11,7 @@
 #include "storage/database.h"
 
 #include <QHostAddress>
+#include <QTimer>
 
 #include <memory>
 
@@ -24,6 +25,10 @@ struct ServerOptions {
   QString demoPassword = QStringLiteral("demo-password");
   QStringList faultRules;
   QString faultFile;
+  // The address clients use (behind a proxy, say); empty: the listening address.
+  QString publicUrl;
+  QString sendmailProgram;
+  int sessionIdleDays = 30;
 };
 
 // The whole server in one object, so that tests run it in-process with their own clock.
@@ -50,6 +55,7 @@ private:
   PlaylistsApi playlists_;
   MediaApi media_;
   HttpServer http_;
+  QTimer purgeTimer_;
   quint16 port_ = 0;
 };
 

@@ -1,13 +1,13 @@
 #include "accounts_api.h"
 
 #include "password_policy.h"
+#include "reset_mail.h"
 
 #include "http/body_reader.h"
 #include "media/media_files.h"
 #include "security/crypto.h"
 #include "security/totp.h"
 
-#include <QDebug>
 #include <QJsonObject>
 #include <QSqlQuery>
 
@@ -52,8 +52,20 @@ QString AccountsApi::optionalUser(const Request& request) const
   const QString token = bearerToken(request);
   if (token.isEmpty())
     return {};
-  return context_.db.scalar(QStringLiteral("SELECT user_id FROM sessions WHERE token_hash = ?"),
-                            {crypto::digest(token)}).toString();
+  const QString tokenHash = crypto::digest(token);
+  QSqlQuery row = context_.db.run(QStringLiteral("SELECT user_id, last_used_at FROM sessions WHERE token_hash = ?"),
+                                  {tokenHash});
+  if (!row.next())
+    return {};
+  const qint64 now = context_.nowSeconds();
+  const qint64 lastUsed = row.value(1).toLongLong();
+  if (now - lastUsed > context_.sessionIdleSeconds) {
+    context_.db.run(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {tokenHash});
+    return {};
+  }
+  if (now - lastUsed >= sessionTouchSeconds)
+    context_.db.run(QStringLiteral("UPDATE sessions SET last_used_at = ? WHERE token_hash = ?"), {now, tokenHash});
+  return row.value(0).toString();
 }
 
 QString AccountsApi::requireUser(const Request& request) const
@@ -76,24 +88,34 @@ QJsonObject AccountsApi::userObject(const QString& userId) const
           {QStringLiteral("email"), row.value(2).toString()}};
 }
 
-QString AccountsApi::createAccount(const QString& rawName, const QString& rawEmail, const QString& password)
+AccountsApi::NewAccount AccountsApi::checkNewAccount(const QString& rawName, const QString& rawEmail,
+                                                    const QString& password) const
 {
-  const QString name = rawName.trimmed();
-  const QString email = rawEmail.trimmed();
-  if (name.isEmpty())
+  const NewAccount account{rawName.trimmed(), rawEmail.trimmed()};
+  if (account.name.isEmpty())
     throw valueError(QStringLiteral("name"), QStringLiteral("must not be empty"));
-  if (name.size() > 100)
+  if (account.name.size() > 100)
     throw valueError(QStringLiteral("name"), QStringLiteral("must be at most 100 characters"));
-  if (!isPlausibleEmail(email))
+  if (!isPlausibleEmail(account.email))
     throw valueError(QStringLiteral("email"), QStringLiteral("Invalid email"));
   requireValidPassword(QStringLiteral("password"), password);
-  if (context_.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE email = ?"), {email}).isValid())
-    throw HttpError(400, QStringLiteral("Email already registered"));
+  return account;
+}
 
+QString AccountsApi::insertAccount(const NewAccount& account, const QString& passwordHash)
+{
+  // Checked here, after the hashing: another sign-up for the address may have finished meanwhile.
+  if (context_.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE email = ?"), {account.email}).isValid())
+    throw HttpError(400, QStringLiteral("Email already registered"));
   const QString id = crypto::randomHex(16);
   context_.db.run(QStringLiteral("INSERT INTO users (id, name, email, password_hash, created_at) VALUES (?, ?, ?, ?, ?)"),
-                  {id, name, email, crypto::hashPassword(password), context_.nowIso()});
+                  {id, account.name, account.email, passwordHash, context_.nowIso()});
   return id;
+}
+
+QString AccountsApi::createAccount(const QString& name, const QString& email, const QString& password)
+{
+  return insertAccount(checkNewAccount(name, email, password), crypto::hashPassword(password));
 }
 
 Response AccountsApi::signUp(Request& request)
@@ -103,15 +125,21 @@ Response AccountsApi::signUp(Request& request)
   const QString name = body.text(QStringLiteral("name"));
   const QString email = body.text(QStringLiteral("email"));
   const QString password = body.text(QStringLiteral("password"));
-  const QString id = createAccount(name, email, password);
-  return Response::json(201, QJsonDocument(userObject(id)));
+  const NewAccount account = checkNewAccount(name, email, password);
+  if (context_.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE email = ?"), {account.email}).isValid())
+    throw HttpError(400, QStringLiteral("Email already registered"));
+  return Response::afterWorker([password] { return QVariant(crypto::hashPassword(password)); },
+                               [this, account](const QVariant& hash) {
+                                 return Response::json(201, QJsonDocument(userObject(insertAccount(account, hash.toString()))));
+                               });
 }
 
 Response AccountsApi::signedIn(const QString& userId)
 {
   const QString token = crypto::randomToken();
-  context_.db.run(QStringLiteral("INSERT INTO sessions (token_hash, user_id, created_at) VALUES (?, ?, ?)"),
-                  {crypto::digest(token), userId, context_.nowSeconds()});
+  const qint64 now = context_.nowSeconds();
+  context_.db.run(QStringLiteral("INSERT INTO sessions (token_hash, user_id, created_at, last_used_at) VALUES (?, ?, ?, ?)"),
+                  {crypto::digest(token), userId, now, now});
   return Response::json(200, QJsonDocument(QJsonObject{{QStringLiteral("user"), userObject(userId)},
                                                        {QStringLiteral("token"), token}}));
 }
@@ -122,20 +150,32 @@ Response AccountsApi::signIn(Request& request)
   const QString email = body.text(QStringLiteral("email")).trimmed();
   const QString password = body.text(QStringLiteral("password"));
 
-  QSqlQuery row = context_.db.run(
-      QStringLiteral("SELECT id, password_hash, mfa_secret, failed_sign_ins, locked_until FROM users WHERE email = ?"),
-      {email});
+  QSqlQuery row = context_.db.run(QStringLiteral("SELECT id, password_hash, locked_until FROM users WHERE email = ?"), {email});
   if (!row.next()) {
     // The same work as for a real account, so timing does not tell which addresses exist.
-    static const QString stand_in = crypto::hashPassword(crypto::randomToken());
-    crypto::verifyPassword(stand_in, password);
-    throw HttpError(401, wrongCredentials);
+    static const QString standIn = crypto::hashPassword(crypto::randomToken());
+    return Response::afterWorker([password] { return QVariant(crypto::verifyPassword(standIn, password)); },
+                                 [](const QVariant&) -> Response { throw HttpError(401, wrongCredentials); });
   }
   const QString userId = row.value(0).toString();
-  if (row.value(4).toLongLong() > context_.nowSeconds())
+  if (row.value(2).toLongLong() > context_.nowSeconds())
     throw HttpError(429, QStringLiteral("Too many failed sign-ins. Try again in 15 minutes."));
-  if (!crypto::verifyPassword(row.value(1).toString(), password)) {
-    const int failures = row.value(3).toInt() + 1;
+  const QString hash = row.value(1).toString();
+  return Response::afterWorker([hash, password] { return QVariant(crypto::verifyPassword(hash, password)); },
+                               [this, userId](const QVariant& matches) { return afterSignInCheck(userId, matches.toBool()); });
+}
+
+Response AccountsApi::afterSignInCheck(const QString& userId, bool passwordMatches)
+{
+  // Read again: other sign-ins of the account may have counted failures while this one was hashed.
+  QSqlQuery row = context_.db.run(QStringLiteral("SELECT mfa_secret, failed_sign_ins, locked_until FROM users WHERE id = ?"),
+                                  {userId});
+  if (!row.next())
+    throw HttpError(401, wrongCredentials);
+  if (row.value(2).toLongLong() > context_.nowSeconds())
+    throw HttpError(429, QStringLiteral("Too many failed sign-ins. Try again in 15 minutes."));
+  if (!passwordMatches) {
+    const int failures = row.value(1).toInt() + 1;
     const bool lock = failures >= maxFailedSignIns;
     context_.db.run(QStringLiteral("UPDATE users SET failed_sign_ins = ?, locked_until = ? WHERE id = ?"),
                     {lock ? 0 : failures, lock ? context_.nowSeconds() + lockSeconds : 0, userId});
@@ -143,7 +183,7 @@ Response AccountsApi::signIn(Request& request)
   }
   context_.db.run(QStringLiteral("UPDATE users SET failed_sign_ins = 0 WHERE id = ?"), {userId});
 
-  if (row.value(2).toString().isEmpty())
+  if (row.value(0).toString().isEmpty())
     return signedIn(userId);
   const QString pending = crypto::randomToken();
   context_.db.run(QStringLiteral("INSERT INTO pending_second_steps (token_hash, user_id, expires_at) VALUES (?, ?, ?)"),
@@ -196,14 +236,22 @@ Response AccountsApi::forgotPassword(Request& request)
 {
   const BodyReader body(request);
   const QString email = body.text(QStringLiteral("email")).trimmed();
+  // Counted per address whether or not it has an account, so the limit tells nothing either.
+  const QString emailDigest = crypto::digest(email.toLower());
+  const qint64 now = context_.nowSeconds();
+  const int recent = context_.db.scalar(QStringLiteral("SELECT COUNT(*) FROM reset_requests WHERE email_digest = ? AND requested_at > ?"),
+                                        {emailDigest, now - resetWindowSeconds}).toInt();
+  if (recent >= maxResetCodesPerHour)
+    throw HttpError(429, QStringLiteral("Too many reset codes were asked for. Try again in an hour."));
+  context_.db.run(QStringLiteral("INSERT INTO reset_requests (email_digest, requested_at) VALUES (?, ?)"), {emailDigest, now});
+
   const QString userId = context_.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email}).toString();
   if (!userId.isEmpty()) {
     const QString code = crypto::randomDigits(6);
     context_.db.run(QStringLiteral("INSERT OR REPLACE INTO reset_codes (user_id, code_hash, expires_at, attempts) "
                                    "VALUES (?, ?, ?, 0)"),
-                    {userId, crypto::digest(code), context_.nowSeconds() + resetCodeSeconds});
-    // There is no mail server: the message that would be e-mailed goes to the server's log.
-    qInfo().noquote() << QStringLiteral("Password reset code for %1: %2 (valid for 15 minutes)").arg(email, code);
+                    {userId, crypto::digest(code), now + resetCodeSeconds});
+    sendResetCode(context_, email, code);
   }
   return Response{202};
 }
@@ -232,21 +280,23 @@ Response AccountsApi::resetPassword(Request& request)
     context_.db.run(QStringLiteral("UPDATE reset_codes SET attempts = attempts + 1 WHERE user_id = ?"), {userId});
     throw refused;
   }
-  context_.db.transaction([&] {
-    context_.db.run(QStringLiteral("UPDATE users SET password_hash = ?, failed_sign_ins = 0, locked_until = 0 WHERE id = ?"),
-                    {crypto::hashPassword(newPassword), userId});
-    context_.db.run(QStringLiteral("DELETE FROM reset_codes WHERE user_id = ?"), {userId});
-    context_.db.run(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId});
-  });
-  return Response::noContent();
+  // Used up now, before the hashing, so the same code cannot be used twice meanwhile.
+  context_.db.run(QStringLiteral("DELETE FROM reset_codes WHERE user_id = ?"), {userId});
+  return Response::afterWorker([newPassword] { return QVariant(crypto::hashPassword(newPassword)); },
+                               [this, userId](const QVariant& hash) {
+                                 context_.db.transaction([&] {
+                                   context_.db.run(QStringLiteral("UPDATE users SET password_hash = ?, failed_sign_ins = 0, "
+                                                                  "locked_until = 0 WHERE id = ?"),
+                                                   {hash, userId});
+                                   context_.db.run(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId});
+                                 });
+                                 return Response::noContent();
+                               });
 }
 
-void AccountsApi::checkPassword(const QString& userId, const QString& password, const QString& refusal) const
+QString AccountsApi::passwordHashOf(const QString& userId) const
 {
-  const QString hash = context_.db.scalar(QStringLiteral("SELECT password_hash FROM users WHERE id = ?"), {userId}).toString();
-  // 403, not 401: a wrong password must not look like an ended session to the client.
-  if (!crypto::verifyPassword(hash, password))
-    throw HttpError(403, refusal);
+  return context_.db.scalar(QStringLiteral("SELECT password_hash FROM users WHERE id = ?"), {userId}).toString();
 }
 
 Response AccountsApi::changePassword(Request& request)
@@ -256,29 +306,42 @@ Response AccountsApi::changePassword(Request& request)
   const QString current = body.text(QStringLiteral("current_password"));
   const QString next = body.text(QStringLiteral("new_password"));
   requireValidPassword(QStringLiteral("new_password"), next);
-  checkPassword(userId, current, QStringLiteral("The current password is wrong"));
-  context_.db.transaction([&] {
-    context_.db.run(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), {crypto::hashPassword(next), userId});
-    context_.db.run(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?"),
-                    {userId, crypto::digest(bearerToken(request))});
+  const QString keptToken = crypto::digest(bearerToken(request));
+  // The new hash, or nothing when the current password is wrong.
+  auto work = [hash = passwordHashOf(userId), current, next] {
+    return crypto::verifyPassword(hash, current) ? QVariant(crypto::hashPassword(next)) : QVariant();
+  };
+  return Response::afterWorker(work, [this, userId, keptToken](const QVariant& newHash) {
+    // 403, not 401: a wrong password must not look like an ended session to the client.
+    if (!newHash.isValid())
+      throw HttpError(403, QStringLiteral("The current password is wrong"));
+    context_.db.transaction([&] {
+      context_.db.run(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), {newHash, userId});
+      context_.db.run(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?"), {userId, keptToken});
+    });
+    return Response::noContent();
   });
-  return Response::noContent();
 }
 
 Response AccountsApi::deleteAccount(Request& request)
 {
   const QString userId = requireUser(request);
   const BodyReader body(request);
-  checkPassword(userId, body.text(QStringLiteral("password")), QStringLiteral("Wrong password"));
-
-  QStringList files;
-  QSqlQuery songs = context_.db.run(QStringLiteral("SELECT audio_file, cover_file FROM songs WHERE owner_id = ?"), {userId});
-  while (songs.next())
-    files << songs.value(0).toString() << songs.value(1).toString();
-  // Songs, favourites, playlists and sessions go with the account (foreign keys cascade).
-  context_.db.run(QStringLiteral("DELETE FROM users WHERE id = ?"), {userId});
-  removeMediaFiles(context_, files);
-  return Response::noContent();
+  auto work = [hash = passwordHashOf(userId), password = body.text(QStringLiteral("password"))] {
+    return QVariant(crypto::verifyPassword(hash, password));
+  };
+  return Response::afterWorker(work, [this, userId](const QVariant& matches) {
+    if (!matches.toBool())
+      throw HttpError(403, QStringLiteral("Wrong password"));
+    QStringList files;
+    QSqlQuery songs = context_.db.run(QStringLiteral("SELECT audio_file, cover_file FROM songs WHERE owner_id = ?"), {userId});
+    while (songs.next())
+      files << songs.value(0).toString() << songs.value(1).toString();
+    // Songs, favourites, playlists and sessions go with the account (foreign keys cascade).
+    context_.db.run(QStringLiteral("DELETE FROM users WHERE id = ?"), {userId});
+    removeMediaFiles(context_, files);
+    return Response::noContent();
+  });
 }
 
 Response AccountsApi::logout(Request& request)
@@ -286,6 +349,15 @@ Response AccountsApi::logout(Request& request)
   requireUser(request);
   context_.db.run(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {crypto::digest(bearerToken(request))});
   return Response::noContent();
+}
+
+void AccountsApi::purgeExpired()
+{
+  const qint64 now = context_.nowSeconds();
+  context_.db.run(QStringLiteral("DELETE FROM sessions WHERE last_used_at < ?"), {now - context_.sessionIdleSeconds});
+  context_.db.run(QStringLiteral("DELETE FROM pending_second_steps WHERE expires_at < ?"), {now});
+  context_.db.run(QStringLiteral("DELETE FROM reset_codes WHERE expires_at < ?"), {now});
+  context_.db.run(QStringLiteral("DELETE FROM reset_requests WHERE requested_at <= ?"), {now - resetWindowSeconds});
 }
 
 AccountsApi::SecondStepSetup AccountsApi::enableSecondStep(const QString& email)

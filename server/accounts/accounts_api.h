@@ -15,6 +15,12 @@ public:
   static constexpr qint64 secondStepSeconds = 5 * 60;
   static constexpr int maxCodeAttempts = 5;
   static constexpr qint64 resetCodeSeconds = 15 * 60;
+  // Reset codes one address may ask for per hour: with five guesses a code, a few dozen guesses a
+  // day at most against a million codes.
+  static constexpr int maxResetCodesPerHour = 3;
+  static constexpr qint64 resetWindowSeconds = 60 * 60;
+  // A session's last use is written at most this often, not on every request.
+  static constexpr qint64 sessionTouchSeconds = 60;
 
   explicit AccountsApi(ServerContext& context) : context_(context) {}
   void addRoutes(Router& router);
@@ -26,6 +32,10 @@ public:
 
   // Creates an account (the demo seeding uses it); throws HttpError like sign-up.
   QString createAccount(const QString& name, const QString& email, const QString& password);
+
+  // Removes sessions unused for too long, pending second steps, reset codes and reset requests
+  // that have run out. The server runs it at start and every hour.
+  void purgeExpired();
 
   struct SecondStepSetup {
     QString secret;  // base32
@@ -46,9 +56,16 @@ private:
   Response deleteAccount(Request& request);
   Response logout(Request& request);
 
+  struct NewAccount {
+    QString name;
+    QString email;
+  };
+  NewAccount checkNewAccount(const QString& name, const QString& email, const QString& password) const;
+  QString insertAccount(const NewAccount& account, const QString& passwordHash);
+  Response afterSignInCheck(const QString& userId, bool passwordMatches);
   Response signedIn(const QString& userId);
   QJsonObject userObject(const QString& userId) const;
-  void checkPassword(const QString& userId, const QString& password, const QString& refusal) const;
+  QString passwordHashOf(const QString& userId) const;
 
   ServerContext& context_;
 };

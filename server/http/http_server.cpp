@@ -2,10 +2,12 @@
 
 #include "response_writer.h"
 
+#include <QFutureWatcher>
 #include <QHttpServerRequest>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvane::server {
 
@@ -49,23 +51,45 @@ bool HttpServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* s
   // Replies go out in one piece; waiting for more to send (Nagle) only stalls kept-alive clients.
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   Request request = requestFrom(incoming);
-  const bool closeAfter = request.header("connection").toLower() == "close";
   const Fault* fault = faults_.match(request.method, request.path);
   if (fault && fault->drop) {
     socket->abort();
     return true;
   }
-  Response response = fault && fault->status ? Response::detail(*fault->status, QStringLiteral("Injected fault"))
-                                              : router_.dispatch(request);
-  if (fault && fault->delayMs > 0) {
-    QTimer::singleShot(fault->delayMs, socket, [socket = QPointer<QTcpSocket>(socket), response, closeAfter] {
-      if (socket)
-        writeResponse(*socket, response, closeAfter);
-    });
-    return true;
-  }
-  writeResponse(*socket, response, closeAfter);
+  const Delivery delivery{request.method, request.path, fault ? fault->delayMs : 0,
+                          request.header("connection").toLower() == "close"};
+  if (fault && fault->status)
+    reply(socket, Response::detail(*fault->status, QStringLiteral("Injected fault")), delivery);
+  else if (request.body.size() > maxBodyBytes)
+    reply(socket, Response::detail(413, QStringLiteral("The request body is too large (at most 1 MiB)")), delivery);
+  else
+    reply(socket, router_.dispatch(request), delivery);
   return true;
+}
+
+void HttpServer::reply(QTcpSocket* socket, const Response& response, const Delivery& delivery)
+{
+  if (const std::shared_ptr<WorkerStep> step = response.afterWork) {
+    // The watcher belongs to the socket: a client that leaves takes the pending reply with it.
+    auto* watcher = new QFutureWatcher<QVariant>(socket);
+    connect(watcher, &QFutureWatcherBase::finished, socket, [this, socket, watcher, step, delivery] {
+      watcher->deleteLater();
+      Request origin;
+      origin.method = delivery.method;
+      origin.path = delivery.path;
+      reply(socket, Router::guarded(origin, [&] { return step->then(watcher->result()); }), delivery);
+    });
+    watcher->setFuture(QtConcurrent::run(step->work));
+    return;
+  }
+  if (delivery.delayMs > 0) {
+    QTimer::singleShot(delivery.delayMs, socket, [socket = QPointer<QTcpSocket>(socket), response, delivery] {
+      if (socket)
+        writeResponse(*socket, response, delivery.closeAfter);
+    });
+    return;
+  }
+  writeResponse(*socket, response, delivery.closeAfter);
 }
 
 void HttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)

@@ -12,6 +12,9 @@ namespace orvane::server {
 class HttpServer final : public QAbstractHttpServer {
   Q_OBJECT
 public:
+  // Every route takes JSON or nothing; audio pieces bring their own, larger limit.
+  static constexpr qsizetype maxBodyBytes = 1024 * 1024;
+
   HttpServer(Router& router, FaultInjection& faults, QObject* parent = nullptr);
 
 protected:
@@ -19,6 +22,14 @@ protected:
   void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+  struct Delivery {
+    QByteArray method;
+    QString path;
+    int delayMs = 0;
+    bool closeAfter = false;
+  };
+  void reply(QTcpSocket* socket, const Response& response, const Delivery& delivery);
+
   Router& router_;
   FaultInjection& faults_;
 };

@@ -4,12 +4,6 @@
 
 namespace orvane::server {
 
-QString Request::origin() const
-{
-  const QByteArray host = header("host");
-  return QStringLiteral("http://") + QString::fromLatin1(host.isEmpty() ? QByteArray("127.0.0.1") : host);
-}
-
 QString Request::formValue(const QString& name) const
 {
   QString encoded = query.queryItemValue(name, QUrl::FullyEncoded);
@@ -29,6 +23,13 @@ Response Response::detail(int status, const QString& text)
 Response Response::html(int status, const QString& page)
 {
   return Response{status, {{"Content-Type", "text/html; charset=utf-8"}}, page.toUtf8()};
+}
+
+Response Response::afterWorker(std::function<QVariant()> work, std::function<Response(const QVariant&)> then)
+{
+  Response pending;
+  pending.afterWork = std::make_shared<WorkerStep>(WorkerStep{std::move(work), std::move(then)});
+  return pending;
 }
 
 }  // namespace orvane::server

@@ -7,7 +7,10 @@
 #include <QPair>
 #include <QString>
 #include <QUrlQuery>
+#include <QVariant>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvane::server {
@@ -26,8 +29,6 @@ struct Request {
   // A query parameter as an HTML form sends it ("+" is a space).
   QString formValue(const QString& name) const;
   bool hasQuery(const QString& name) const { return query.hasQueryItem(name); }
-  // "http://host:port" as the client reached the server, for links handed out.
-  QString origin() const;
 };
 
 // A file (or part of one) sent as the body.
@@ -37,17 +38,30 @@ struct FileBody {
   qint64 length = 0;
 };
 
+struct WorkerStep;
+
 struct Response {
   int status = 200;
   QList<QPair<QByteArray, QByteArray>> headers;
   QByteArray body;
   std::optional<FileBody> file;
+  // Set when the reply needs slow work first (password hashing): the server runs it on a worker
+  // thread, so one sign-in does not stall every other client, and answers once it is done.
+  std::shared_ptr<WorkerStep> afterWork;
 
   static Response json(int status, const QJsonDocument& document);
   static Response noContent() { return Response{204}; }
   // {"detail": text}
   static Response detail(int status, const QString& text);
   static Response html(int status, const QString& page);
+  // `work` runs on a worker thread and must not touch the database; `then` makes the reply from
+  // its result back on the serving thread and may throw an HttpError like any handler.
+  static Response afterWorker(std::function<QVariant()> work, std::function<Response(const QVariant&)> then);
+};
+
+struct WorkerStep {
+  std::function<QVariant()> work;
+  std::function<Response(const QVariant&)> then;
 };
 
 }  // namespace orvane::server

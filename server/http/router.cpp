@@ -24,17 +24,22 @@ Response Router::dispatch(Request& request) const
     if (route.method != request.method)
       continue;
     request.pathArguments = match.capturedTexts().mid(1);
-    try {
-      return route.handler(request);
-    } catch (const HttpError& refusal) {
-      return refusal.response();
-    } catch (const std::exception& error) {
-      qWarning().noquote() << "Request" << request.method << request.path << "failed:" << error.what();
-      return Response::detail(500, QStringLiteral("Internal server error"));
-    }
+    return guarded(request, [&] { return route.handler(request); });
   }
   return pathKnown ? Response::detail(405, QStringLiteral("Method Not Allowed"))
                    : Response::detail(404, QStringLiteral("Not Found"));
+}
+
+Response Router::guarded(const Request& request, const std::function<Response()>& step)
+{
+  try {
+    return step();
+  } catch (const HttpError& refusal) {
+    return refusal.response();
+  } catch (const std::exception& error) {
+    qWarning().noquote() << "Request" << request.method << request.path << "failed:" << error.what();
+    return Response::detail(500, QStringLiteral("Internal server error"));
+  }
 }
 
 }  // namespace orvane::server

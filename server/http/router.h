@@ -18,6 +18,8 @@ public:
   // The response of the matching route: 404 for an unknown path, 405 for a known path with another
   // method.
   Response dispatch(Request& request) const;
+  // What a handler step answers, with its refusals and faults turned into replies.
+  static Response guarded(const Request& request, const std::function<Response()>& step);
 
 private:
   struct Route {

@@ -149,7 +149,7 @@ Response PlaylistsApi::share(Request& request)
     token = crypto::randomToken(16);
     context_.db.run(QStringLiteral("UPDATE playlists SET share_token = ? WHERE id = ?"), {token, playlistId});
   }
-  return Response::json(200, QJsonDocument(QJsonObject{{QStringLiteral("url"), request.origin() + QStringLiteral("/p/") + token}}));
+  return Response::json(200, QJsonDocument(QJsonObject{{QStringLiteral("url"), context_.publicUrl + QStringLiteral("/p/") + token}}));
 }
 
 Response PlaylistsApi::unshare(Request& request)

@@ -156,7 +156,7 @@ Response SongsApi::share(Request& request)
     token = crypto::randomToken(16);
     context_.db.run(QStringLiteral("UPDATE songs SET share_token = ? WHERE id = ?"), {token, songId});
   }
-  return Response::json(200, QJsonDocument(QJsonObject{{QStringLiteral("url"), request.origin() + QStringLiteral("/s/") + token}}));
+  return Response::json(200, QJsonDocument(QJsonObject{{QStringLiteral("url"), context_.publicUrl + QStringLiteral("/s/") + token}}));
 }
 
 Response SongsApi::unshare(Request& request)

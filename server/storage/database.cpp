@@ -16,7 +16,7 @@ const char* const schema[] = {
          failed_sign_ins INTEGER NOT NULL DEFAULT 0, locked_until INTEGER NOT NULL DEFAULT 0))",
     R"(CREATE TABLE IF NOT EXISTS sessions (
          token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-         created_at INTEGER NOT NULL))",
+         created_at INTEGER NOT NULL, last_used_at INTEGER NOT NULL DEFAULT 0))",
     R"(CREATE TABLE IF NOT EXISTS pending_second_steps (
          token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
          expires_at INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0))",
@@ -25,6 +25,8 @@ const char* const schema[] = {
     R"(CREATE TABLE IF NOT EXISTS reset_codes (
          user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE, code_hash TEXT NOT NULL,
          expires_at INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0))",
+    R"(CREATE TABLE IF NOT EXISTS reset_requests (email_digest TEXT NOT NULL, requested_at INTEGER NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS reset_requests_by_email ON reset_requests (email_digest, requested_at)",
     R"(CREATE TABLE IF NOT EXISTS songs (
          id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
          song_name TEXT NOT NULL, artist TEXT NOT NULL, hex_code TEXT NOT NULL, lyrics TEXT,
@@ -67,6 +69,11 @@ void Database::createSchema()
 {
   for (const char* statement : schema)
     run(QString::fromUtf8(statement));
+  // Databases made before sessions expired: their sessions count as used when they were made.
+  if (!scalar(QStringLiteral("SELECT 1 FROM pragma_table_info('sessions') WHERE name = 'last_used_at'")).isValid()) {
+    run(QStringLiteral("ALTER TABLE sessions ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0"));
+    run(QStringLiteral("UPDATE sessions SET last_used_at = created_at"));
+  }
 }
 
 QSqlQuery Database::run(const QString& sql, std::initializer_list<QVariant> values)

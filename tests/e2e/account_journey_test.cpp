@@ -13,7 +13,7 @@
 
 #include "support/account_fixture.h"
 #include "support/demo_server.h"
-#include "support/server_log.h"
+#include "support/fake_mailbox.h"
 
 #include <QSignalSpy>
 
@@ -23,9 +23,9 @@ using namespace orvane::testing;
 namespace {
 
 struct AccountJourney : AccountFixture {
-  DemoServer demo{false};
+  FakeMailbox mailbox;
+  DemoServer demo{false, mailbox.program()};
   server::ServerApp* server = demo.app.get();
-  ServerLog serverLog;
 
   void SetUp() override
   {
@@ -69,11 +69,11 @@ TEST_F(AccountJourney, SignUpSignOutSignInResetChangeAndDelete)
   screen<SettingsViewModel>()->logout();
   ASSERT_TRUE(arrivesAt(QStringLiteral("/signup")));
 
-  // Forgotten password: the code comes from the server's log.
+  // Forgotten password: the code comes by mail.
   auto reset = screen<ForgotPasswordViewModel>();
   reset->sendCode(email);
   ASSERT_TRUE(runUntil([&] { return reset->codeStep(); }, 15000));
-  const QString code = ServerLog::resetCodeFor(email);
+  const QString code = mailbox.waitForResetCode(email);
   ASSERT_FALSE(code.isEmpty());
   reset->resetPassword(email, code, QStringLiteral("second password"));
   ASSERT_TRUE(arrivesAt(QStringLiteral("/login")));

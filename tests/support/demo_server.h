@@ -14,11 +14,13 @@ struct DemoServer {
   QTemporaryDir folder;
   std::unique_ptr<server::ServerApp> app;
 
-  explicit DemoServer(bool demo = true)
+  // Without demo data the server mails reset codes through sendmailProgram, if one is given.
+  explicit DemoServer(bool demo = true, const QString& sendmailProgram = {})
   {
     server::ServerOptions options;
     options.dataFolder = folder.path();
     options.demo = demo;
+    options.sendmailProgram = sendmailProgram;
     app = std::make_unique<server::ServerApp>(options);
     app->listen();
   }

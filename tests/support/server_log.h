@@ -25,6 +25,16 @@ public:
     return found;
   }
 
+  // Whether any line written so far holds the text.
+  static bool contains(const QString& text)
+  {
+    for (const QString& line : lines()) {
+      if (line.contains(text))
+        return true;
+    }
+    return false;
+  }
+
 private:
   static QStringList& lines()
   {

@@ -1,0 +1,98 @@
+#include "demo/demo_seeder.h"
+#include "server_app.h"
+
+#include "support/fake_mailbox.h"
+#include "support/http_probe.h"
+#include "support/qt_printers.h"
+#include "support/server_log.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+// A server of its own per test, without demo data unless asked, for settings that differ.
+struct Server {
+  explicit Server(server::ServerOptions options)
+  {
+    options.dataFolder = folder.path();
+    app = std::make_unique<server::ServerApp>(options);
+    EXPECT_NE(app->listen(), 0);
+    http = std::make_unique<HttpProbe>(app->baseUrl());
+  }
+
+  QString signUpAndIn(const QString& email)
+  {
+    const QJsonObject account{{QStringLiteral("name"), QStringLiteral("Tester")},
+                              {QStringLiteral("email"), email},
+                              {QStringLiteral("password"), QStringLiteral("long enough")}};
+    http->postJson(QStringLiteral("/auth/signup"), account);
+    return http->postJson(QStringLiteral("/auth/login"), account).json().value(QStringLiteral("token")).toString();
+  }
+
+  QTemporaryDir folder;
+  std::unique_ptr<server::ServerApp> app;
+  std::unique_ptr<HttpProbe> http;
+};
+
+TEST(ServerSettings, ShareLinksUseThePublicAddressWhateverTheHostHeaderSays)
+{
+  server::ServerOptions options;
+  options.demo = true;
+  options.publicUrl = QStringLiteral("https://music.example.test");
+  Server server(options);
+  const QString token = server.signUpAndIn(QStringLiteral("sharer@example.test"));
+  const QString songId = server.http->get(QStringLiteral("/song/list"), token)
+                             .json().value(QStringLiteral("items")).toArray().first().toObject()
+                             .value(QStringLiteral("id")).toString();
+  // Only owners share; the demo owner signs in for that.
+  const QString owner = server.http->postJson(QStringLiteral("/auth/login"),
+                                              {{QStringLiteral("email"), server::demoEmail},
+                                               {QStringLiteral("password"), QStringLiteral("demo-password")}})
+                            .json().value(QStringLiteral("token")).toString();
+  const ProbeReply shared = server.http->send("POST", QStringLiteral("/song/%1/share").arg(songId), {}, owner,
+                                              {{"Host", "attacker.example"}});
+  ASSERT_EQ(shared.status, 200) << shared.body.toStdString();
+  EXPECT_TRUE(shared.json().value(QStringLiteral("url")).toString().startsWith(QStringLiteral("https://music.example.test/s/")))
+      << shared.body.toStdString();
+}
+
+TEST(ServerSettings, ResetCodesGoToTheMailProgramAndNeverToTheLog)
+{
+  FakeMailbox mailbox;
+  ServerLog log;
+  server::ServerOptions options;
+  options.sendmailProgram = mailbox.program();
+  Server server(options);
+  server.signUpAndIn(QStringLiteral("forgetful@example.test"));
+  EXPECT_EQ(server.http->postJson(QStringLiteral("/auth/forgot-password"),
+                                  {{QStringLiteral("email"), QStringLiteral("forgetful@example.test")}}).status, 202);
+  const QString code = mailbox.waitForResetCode(QStringLiteral("forgetful@example.test"));
+  ASSERT_EQ(code.size(), 6);
+  const QString message = mailbox.messages().constLast();
+  EXPECT_TRUE(message.startsWith(QStringLiteral("From: Orvane Music <no-reply@127.0.0.1>\r\n"))) << qPrintable(message);
+  EXPECT_TRUE(message.contains(QStringLiteral("Subject: Your Orvane Music password reset code\r\n")));
+  EXPECT_FALSE(ServerLog::contains(code)) << "the code never reaches the log";
+}
+
+TEST(ServerSettings, WithoutAMailProgramTheLogSaysSoWithoutTheCode)
+{
+  ServerLog log;
+  Server server(server::ServerOptions{});
+  server.signUpAndIn(QStringLiteral("nomail@example.test"));
+  server.http->postJson(QStringLiteral("/auth/forgot-password"), {{QStringLiteral("email"), QStringLiteral("nomail@example.test")}});
+  EXPECT_TRUE(ServerLog::contains(QStringLiteral("could not be sent")));
+  EXPECT_TRUE(ServerLog::resetCodeFor(QStringLiteral("nomail@example.test")).isEmpty());
+  const QVariant stored = server.app->context().db.scalar(QStringLiteral("SELECT COUNT(*) FROM reset_codes"));
+  EXPECT_EQ(stored.toInt(), 1) << "the code exists; only its delivery failed";
+}
+
+}  // namespace
