@@ -5,6 +5,9 @@
 #include "core/constants/dot_env.h"
 #include "core/desktop_window.h"
 #include "core/platform/desktop/json_file_preferences.h"
+#include "core/platform/tray_icon.h"
+#include "core/platform/unavailable/unavailable_services.h"
+#include "core/platform/window_controller.h"
 #include "core/platform/standard_folders.h"
 #include "core/state/state.h"
 #include "core/utils/diagnostics.h"
@@ -13,7 +16,7 @@
 #include "features/downloads/repositories/downloads_storage.h"
 #include "open_downloads.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QQuickView>
 
@@ -30,12 +33,18 @@ AppRun::~AppRun() { container.reset(); }
 QCoro::Task<> main(AppRun& run)
 {
   try {
-    if (!run.platform.windowController || !run.platform.trayIcon || !run.platform.secureKeyStore ||
-        !run.platform.audioPlayer)
-      throw std::runtime_error("A native plug-in is missing");
+    standInForMissingServices(run.platform, run.ownedServices);
     DotEnv::load(QDir(run.assetFolder).filePath(QStringLiteral(".env")));
-    run.desktopWindow =
-        co_await DesktopWindow::init(*run.platform.windowController, *run.platform.trayIcon, run.assetFolder);
+    if (run.platform.windowController && run.platform.trayIcon) {
+      run.desktopWindow =
+          co_await DesktopWindow::init(*run.platform.windowController, *run.platform.trayIcon, run.assetFolder);
+    } else {
+      // Without the tray there would be no way back to a minimised window, nor to quit: closing
+      // the window ends the program instead.
+      logDiagnostic(QStringLiteral("A native plug-in is not available: "),
+                    run.platform.windowController ? TrayIcon::serviceName : WindowController::serviceName);
+      QGuiApplication::setQuitOnLastWindowClosed(true);
+    }
 
     auto preferences = std::make_unique<JsonFilePreferences>(
         QDir(run.platform.standardFolders->applicationSupport()).filePath(QStringLiteral("preferences.json")));
@@ -59,7 +68,7 @@ QCoro::Task<> main(AppRun& run)
     // Without a window controller or preferences there is nothing to show; say why and stop
     // instead of leaving an invisible process behind.
     logDiagnostic(QStringLiteral("Start-up failed: "), QString::fromUtf8(error.what()));
-    QCoreApplication::exit(1);
+    run.quit(1);
   }
 }
 

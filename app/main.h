@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
   QQuickView& view;
   Platform platform;
   const QString assetFolder;
+  // Ends the program with an exit code, whichever loop the host runs.
+  std::function<void(int)> quit;
   std::vector<std::unique_ptr<QObject>> ownedServices;
   std::unique_ptr<DesktopWindow> desktopWindow;
   std::unique_ptr<state::Container> container;

@@ -3,6 +3,7 @@
 
 #include "core/platform/audio_player.h"
 #include "core/theme/app_style.h"
+#include "core/theme/icon_font.h"
 #include "core/platform/desktop/desktop_services.h"
 #include "core/platform/permissions.h"
 #include "core/platform/screen_metrics.h"
@@ -37,10 +38,12 @@ extern "C" Q_DECL_EXPORT bool orvane_module_main(const OrvaneModuleContext* cont
   using namespace orvane;
   qml_register_types_Orvane_App();
   applyAppStyle();
+  loadIconFont(QString::fromUtf8(context->asset_folder));
   auto* view = static_cast<QQuickView*>(context->view_window);
   view->engine()->addImportPath(QStringLiteral("qrc:/"));
 
   auto* run = new AppRun(*view, {}, QString::fromUtf8(context->asset_folder));
+  run->quit = [quit = context->quit, engine = context->engine](int exitCode) { quit(engine, exitCode); };
   auto own = [run](auto service) {
     auto* raw = service.get();
     run->ownedServices.push_back(std::move(service));

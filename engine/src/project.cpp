@@ -1,18 +1,13 @@
 #include "view_controller.h"
 
-#include <QCoreApplication>
+#include "platform/program_folder.h"
+
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
-QString programFolder()
-{
-  if (QCoreApplication::instance())
-    return QCoreApplication::applicationDirPath();
-  // Before the Qt application exists, /proc tells where the program lives.
-  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
-}
+// Relative folders are found beside the program, not in the folder it was started from.
+QString programFolder() { return QString::fromStdString(ProgramFolder()); }
 
 }  // namespace
 

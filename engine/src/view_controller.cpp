@@ -1,5 +1,7 @@
 #include "view_controller.h"
 
+#include "platform/host_loop.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
@@ -8,6 +10,7 @@
 #include <QQuickView>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -52,6 +55,7 @@ bool startModule(OrvaneViewController& controller)
       controller.view.get(),
       &controller,
       &lookupService,
+      [](void*, int exitCode) { EndHostLoop(exitCode); },
   };
   return entryPoint(&context);
 }
@@ -89,8 +93,10 @@ void OrvaneViewControllerDestroy(OrvaneViewController* controller)
 {
   if (!controller)
     return;
-  // The view goes first so that nothing in QML still uses a service while it is deleted.
+  // The view goes first so that nothing in QML still uses a service while it is deleted; the
+  // host's window it was embedded in only after it.
   controller->view.reset();
+  controller->hostWindow.reset();
   controller->ownedServices.clear();
   delete controller;
 }
@@ -98,6 +104,19 @@ void OrvaneViewControllerDestroy(OrvaneViewController* controller)
 uintptr_t OrvaneViewControllerGetNativeWindow(OrvaneViewController* controller)
 {
   return static_cast<uintptr_t>(controller->view->winId());
+}
+
+bool OrvaneViewControllerEmbedInWindow(OrvaneViewController* controller, uintptr_t parent_window)
+{
+  // Qt's own embedding into a foreign window: it gives the view the child style and keeps its
+  // idea of the view's parent, geometry and visibility true, which a bare SetParent would not.
+  std::unique_ptr<QWindow> host(QWindow::fromWinId(static_cast<WId>(parent_window)));
+  if (!host)
+    return false;
+  controller->view->setParent(host.get());
+  controller->hostWindow = std::move(host);
+  controller->view->show();
+  return true;
 }
 
 OrvanePluginRegistrar* OrvaneViewControllerGetRegistrar(OrvaneViewController* controller,
@@ -144,6 +163,8 @@ void OrvaneEngineReloadSystemFonts(OrvaneViewController* controller)
   QGuiApplication::setFont(QGuiApplication::font());
   controller->view->update();
 }
+
+void OrvaneEngineReopenOutputStreams(void) { ReopenOutputStreamsOnConsole(); }
 
 void OrvaneViewControllerSetTopLevelWindow(OrvaneViewController* controller, const char* title,
                                            int x, int y, int width, int height)

@@ -15,6 +15,7 @@
 class QApplication;
 class QObject;
 class QQuickView;
+class QWindow;
 
 // Project settings as the host described them, with folders resolved to absolute paths.
 struct OrvaneProject {
@@ -41,6 +42,8 @@ struct WindowMessageDelegate {
 struct OrvaneViewController {
   OrvaneProject project;
   std::unique_ptr<QApplication> ownedApplication;
+  // The host's window as Qt sees it, where the view is embedded; it goes after the view.
+  std::unique_ptr<QWindow> hostWindow;
   std::unique_ptr<QQuickView> view;
   QHash<QString, QPointer<QObject>> services;
   std::vector<std::unique_ptr<QObject>> ownedServices;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "orvane/engine.h"
+
 #include <cstdio>
 #include <io.h>
 #include <iostream>
@@ -24,6 +26,7 @@ void AttachOrCreateConsole()
       RedirectStream(stdout);
       RedirectStream(stderr);
       std::ios::sync_with_stdio();
+      OrvaneEngineReopenOutputStreams();
     }
   }
 }

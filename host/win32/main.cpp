@@ -48,7 +48,9 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
   }
   window->SetQuitOnClose(true);
 
-  MSG message;
+  // Ends with the quit message: code 0 once the window is destroyed ("Quit" in the tray menu), or
+  // the code the application module ended with when its start-up failed.
+  MSG message{};
   while (GetMessage(&message, nullptr, 0, 0)) {
     TranslateMessage(&message);
     DispatchMessage(&message);
@@ -57,5 +59,5 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
   CoUninitialize();
   delete window;
   OrvaneProjectDestroy(project);
-  return EXIT_SUCCESS;
+  return static_cast<int>(message.wParam);
 }

@@ -24,6 +24,10 @@ bool MainWindow::OnCreate()
   if (!view)
     return false;
   RegisterPlugins(controller_);
+  // The engine makes its view a visible child of this window (through Qt, so that Qt knows);
+  // from then on this window keeps it filling the client area.
+  if (!OrvaneViewControllerEmbedInWindow(controller_, reinterpret_cast<uintptr_t>(GetHandle())))
+    return false;
   SetChildContent(view);
 
   OrvaneViewControllerSetNextFrameCallback(controller_, &MainWindow::ShowOnFirstFrame, this);

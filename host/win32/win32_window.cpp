@@ -143,12 +143,12 @@ LRESULT Win32Window::MessageHandler(HWND window, UINT message, WPARAM wparam, LP
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
   }
-  case WM_SIZE: {
-    const RECT area = GetClientArea();
-    if (child_content_)
-      MoveWindow(child_content_, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+  case WM_SIZE:
+    // A minimised window has an empty client area; the content keeps its size until restored.
+    if (wparam != SIZE_MINIMIZED)
+      FitChildContent();
     return 0;
-  }
+
   case WM_ACTIVATE:
     if (child_content_)
       SetFocus(child_content_);
@@ -173,10 +173,19 @@ Win32Window* Win32Window::GetThisFromHandle(HWND window) noexcept
 void Win32Window::SetChildContent(HWND content)
 {
   child_content_ = content;
-  SetParent(content, window_handle_);
-  const RECT area = GetClientArea();
-  MoveWindow(content, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+  // Already the parent when the content was embedded through its toolkit; then this changes nothing.
+  if (GetParent(content) != window_handle_)
+    SetParent(content, window_handle_);
+  FitChildContent();
   SetFocus(child_content_);
+}
+
+void Win32Window::FitChildContent()
+{
+  if (!child_content_)
+    return;
+  const RECT area = GetClientArea();
+  MoveWindow(child_content_, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
 }
 
 RECT Win32Window::GetClientArea() const

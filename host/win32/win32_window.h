@@ -33,6 +33,8 @@ private:
 
   static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
   static Win32Window* GetThisFromHandle(HWND window) noexcept;
+  // Sizes the child content to the whole client area.
+  void FitChildContent();
   void UpdateTheme(HWND window);
 
   HWND window_handle_ = nullptr;

@@ -8,14 +8,16 @@
 #include <QWindow>
 
 #if defined(_WIN32)
+#  include "top_level_window.h"
+
 #  include <windows.h>
 #endif
 
 namespace {
 
-// Drives the engine's window. Close requests arrive as Qt close events where the view is the
-// top-level window, and as WM_CLOSE through the engine's message delegates on Windows, where the
-// host's window is the top level.
+// Drives the window the user sees. Where the view is the top-level window (Linux) that is the
+// view; on Windows it is the host's window around the view. Close requests arrive as Qt close
+// events on Linux and as WM_CLOSE through the engine's message delegates on Windows.
 class ViewWindowController final : public orvane::WindowController {
 public:
   explicit ViewWindowController(QWindow* window) : window_(window)
@@ -34,40 +36,64 @@ public:
 
   QCoro::Task<> show() override
   {
+#if defined(_WIN32)
+    top_level_window::Show(nativeView());
+#else
     if (window_)
       window_->show();
+#endif
     co_return;
   }
 
   QCoro::Task<> restore() override
   {
+#if defined(_WIN32)
+    top_level_window::Restore(nativeView());
+#else
     if (window_ && (window_->windowState() & Qt::WindowMinimized))
       window_->showNormal();
+#endif
     co_return;
   }
 
   QCoro::Task<> focus() override
   {
+#if defined(_WIN32)
+    top_level_window::Focus(nativeView());
+#else
     if (window_)
       window_->requestActivate();
+#endif
     co_return;
   }
 
   QCoro::Task<> minimise() override
   {
+#if defined(_WIN32)
+    top_level_window::Minimise(nativeView());
+#else
     if (window_)
       window_->showMinimized();
+#endif
     co_return;
   }
 
-  bool isMinimised() const override { return window_ && (window_->windowState() & Qt::WindowMinimized); }
+  bool isMinimised() const override
+  {
+#if defined(_WIN32)
+    return top_level_window::IsMinimised(nativeView());
+#else
+    return window_ && (window_->windowState() & Qt::WindowMinimized);
+#endif
+  }
 
   QCoro::Task<> destroy() override
   {
     preventClose_ = false;
 #if defined(_WIN32)
-    if (window_)
-      DestroyWindow(GetAncestor(reinterpret_cast<HWND>(window_->winId()), GA_ROOT));
+    // The host destroys its window, and the engine with it, after this click has returned; the
+    // destroyed window ends the host's loop with exit code 0.
+    top_level_window::CloseLater(nativeView());
 #else
     if (window_)
       window_->hide();
@@ -106,6 +132,10 @@ protected:
   }
 
 private:
+#if defined(_WIN32)
+  void* nativeView() const { return window_ ? reinterpret_cast<void*>(window_->winId()) : nullptr; }
+#endif
+
   QPointer<QWindow> window_;
   bool preventClose_ = false;
 };

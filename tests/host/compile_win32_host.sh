@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Compiles the Windows host with MinGW-w64 against the Win32 headers (it cannot run here), so its
-# sources stay correct C++; the resource script goes through windres.
+# Compiles every Windows-only source with MinGW-w64 against the Win32 headers (none can run here):
+# the host, and the pure Win32 files of the engine and the plug-ins, which are kept apart from
+# their Qt code for this. The resource script goes through windres.
 set -euo pipefail
 source_dir=$1
 out=$(mktemp -d)
@@ -8,7 +9,8 @@ trap 'rm -rf "$out"' EXIT
 cxx=x86_64-w64-mingw32-g++
 flags=(-std=c++20 -municode -D_WIN32_WINNT=0x0A00 -DUNICODE -D_UNICODE -Wall -Wextra -Werror
        -I"$source_dir/host/common" -I"$source_dir/host/win32" -I"$source_dir/engine/include" -I"$source_dir/plugins")
-for file in "$source_dir"/host/win32/*.cpp "$source_dir"/host/common/*.cpp; do
+for file in "$source_dir"/host/win32/*.cpp "$source_dir"/host/common/*.cpp \
+            "$source_dir"/engine/src/platform/*_win32.cpp "$source_dir"/plugins/*/*_win32.cpp; do
   "$cxx" "${flags[@]}" -c "$file" -o "$out/$(basename "$file").o"
 done
 x86_64-w64-mingw32-windres -I"$source_dir/host/win32" -I"$source_dir/assets" \

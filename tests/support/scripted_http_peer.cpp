@@ -128,6 +128,10 @@ void ScriptedHttpPeer::answer(QTcpSocket* socket, const ScriptedReply& reply)
     socket->flush();
     held_.append({socket, reply.body});
     return;
+  case ScriptedReply::Kind::CutOffBody:
+    socket->write(headOf(reply) + reply.body.left(reply.body.size() / 2));
+    socket->disconnectFromHost();
+    return;
   case ScriptedReply::Kind::Answer:
     socket->write(headOf(reply) + (reply.status == 204 ? QByteArray() : reply.body));
     socket->disconnectFromHost();

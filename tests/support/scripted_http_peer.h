@@ -29,7 +29,7 @@ struct RecordedRequest {
 
 // One scripted answer.
 struct ScriptedReply {
-  enum class Kind { Answer, NeverAnswer, CloseConnection, HeadersThenHold };
+  enum class Kind { Answer, NeverAnswer, CloseConnection, HeadersThenHold, CutOffBody };
   Kind kind = Kind::Answer;
   int status = 200;
   QByteArray body;
@@ -45,6 +45,8 @@ struct ScriptedReply {
   static ScriptedReply closeConnection() { return {Kind::CloseConnection}; }
   // Sends the status line and headers at once and the body only on releaseHeld().
   static ScriptedReply headersThenHold(int status, const QByteArray& body) { return {Kind::HeadersThenHold, status, body}; }
+  // Announces the whole body, sends its first half and closes the connection.
+  static ScriptedReply cutOffBody(int status, const QByteArray& body) { return {Kind::CutOffBody, status, body}; }
 };
 
 // An HTTP/1.1 server on 127.0.0.1 that records every request and answers from a script, in

@@ -37,6 +37,14 @@ QUrl addressOf(const ApiRequest& request)
   return url;
 }
 
+// Errors of the connection itself, as opposed to those Qt derives from an HTTP status: a reply
+// whose connection broke after its status line is incomplete, whatever its first bytes say.
+bool brokeInTransport(QNetworkReply::NetworkError error)
+{
+  return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+         error == QNetworkReply::ProtocolFailure;
+}
+
 }  // namespace
 
 QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
@@ -71,7 +79,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
   if (timedOut)
     throw TransportError(QStringLiteral("The request timed out."));
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid())
+  if (!status.isValid() || brokeInTransport(reply->error()))
     throw TransportError(reply->errorString());
   co_return ApiReply{status.toInt(), reply->readAll(), reply->rawHeader("Content-Type")};
 }

@@ -33,7 +33,7 @@ public:
   // The large action button of the sign-in screens: bottom left to top right.
   static QColor gradientStart() { return QColor(16, 80, 200); }
   static QColor gradientEnd() { return QColor(24, 108, 240); }
-  // The Material icon font (Debian's fonts-material-design-icons-iconfont); icons are names.
+  // The Material icon font, shipped in the asset folder (loadIconFont); icons are names.
   static QString iconFont() { return QStringLiteral("Material Icons"); }
 
   // A window this wide (logical pixels) or wider uses the wide layouts.

@@ -49,6 +49,13 @@ ORVANE_ENGINE_EXPORT void OrvaneViewControllerDestroy(OrvaneViewController* cont
 /* The view's native window handle (HWND on Windows, the X11/Wayland window id elsewhere). */
 ORVANE_ENGINE_EXPORT uintptr_t OrvaneViewControllerGetNativeWindow(OrvaneViewController* controller);
 
+/* Makes the view a visible child of the host's native window (an HWND on Windows): child style,
+ * no frame or caption, clipped to the parent. The host then keeps it sized to its client area
+ * by moving the view's native window; the engine follows. Returns false when the handle is not
+ * a window. The host's window must outlive the controller. */
+ORVANE_ENGINE_EXPORT bool OrvaneViewControllerEmbedInWindow(OrvaneViewController* controller,
+                                                            uintptr_t parent_window);
+
 /* A registrar for the plug-in of the given name; owned by the controller. */
 ORVANE_ENGINE_EXPORT OrvanePluginRegistrar* OrvaneViewControllerGetRegistrar(
     OrvaneViewController* controller, const char* plugin_name);
@@ -67,6 +74,10 @@ ORVANE_ENGINE_EXPORT bool OrvaneViewControllerHandleTopLevelWindowMessage(
     intptr_t lparam, intptr_t* result);
 
 ORVANE_ENGINE_EXPORT void OrvaneEngineReloadSystemFonts(OrvaneViewController* controller);
+
+/* After the host made a new console (Windows), points the engine's standard output and error, and
+ * the log of everything running inside it, at that console. Call before creating a controller. */
+ORVANE_ENGINE_EXPORT void OrvaneEngineReopenOutputStreams(void);
 
 /* Hosts without a native window system of their own (the Linux host) let the engine's view be
  * the top-level window: title and geometry in physical pixels, then show and run the loop. */
@@ -103,8 +114,11 @@ typedef struct OrvaneModuleContext {
   const char* asset_folder;
   void* qml_engine;  /* QQmlEngine* */
   void* view_window; /* QQuickWindow* showing the module's root item */
-  void* engine;      /* opaque; pass to lookup_service */
+  void* engine;      /* opaque; pass to lookup_service and quit */
   void* (*lookup_service)(void* engine, const char* service_name); /* QObject* or null */
+  /* Ends the program's loop with the exit code, whichever loop the host runs; the host then
+   * tears the engine down as usual. */
+  void (*quit)(void* engine, int exit_code);
 } OrvaneModuleContext;
 
 /* The symbol every application module exports. Returns false when the module cannot start. */

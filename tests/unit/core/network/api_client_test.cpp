@@ -1,10 +1,13 @@
 #include "core/constants/dot_env.h"
+#include "core/failure/errors.h"
 #include "core/network/api_client.h"
 
 #include "support/pending.h"
 #include "support/scripted_http_peer.h"
 #include "support/virtual_clock.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "support/qt_printers.h"
@@ -126,6 +129,23 @@ TEST_F(ApiClientTest, ClosedConnectionAndRefusedConnectionCannotReachTheServer)
   DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=http://127.0.0.1:1"));
   EXPECT_EQ(getText({"GET", QStringLiteral("/x")}).failure()->message,
             QStringLiteral("Cannot reach the server (http://127.0.0.1:1). Check your connection and the server address."));
+}
+
+TEST_F(ApiClientTest, AReplyCutOffInItsBodyCannotReachTheServer)
+{
+  // The first half of this body is valid JSON on its own: it must not pass for the whole reply.
+  const QByteArray body = R"(["first", "second"]                    )";
+  peer.script(ScriptedReply::cutOffBody(200, body));
+  peer.script(ScriptedReply::cutOffBody(200, body));
+  const auto outcome = finished(client.exchange<QJsonArray>(
+      {"GET", QStringLiteral("/x")}, 200, {false}, [](const ApiReply& reply) {
+        const QJsonDocument document = QJsonDocument::fromJson(reply.body);
+        if (!document.isArray())
+          throw FormatError(QStringLiteral("not a list"));
+        return document.array();
+      }));
+  ASSERT_TRUE(outcome.failure());
+  EXPECT_EQ(outcome.failure()->message, QStringLiteral("Cannot reach the server. Check your connection and try again."));
 }
 
 TEST_F(ApiClientTest, SilentServerTimesOutAfterFifteenSecondsAndALateReplyIsIgnored)
