@@ -1,6 +1,7 @@
 // Every screen loads offscreen with fake services and its main flow works through the real QML.
 // With ORVANE_SCREENSHOT_DIR set, each step is also saved as a picture there.
 #include "core/router/app_router_provider.h"
+#include "features/auth/viewmodel/account_dialog_models.h"
 #include "core/theme/app_style.h"
 #include "core/view/view_model.h"
 #include "core/widgets/snackbar_center.h"
@@ -166,6 +167,12 @@ TEST_F(Screens, SignedInShowsTheShellTabsAndSettings)
   ASSERT_NE(changePassword, nullptr);
   QMetaObject::invokeMethod(changePassword, "open");
   snapshot(QStringLiteral("change-password"));
+  auto* passwordModel = changePassword->findChild<ChangePasswordDialogModel*>();
+  ASSERT_NE(passwordModel, nullptr);
+  passwordModel->submit(QString(), QString(), QStringLiteral("x"));
+  QMetaObject::invokeMethod(changePassword, "close");
+  QMetaObject::invokeMethod(changePassword, "open");
+  ASSERT_TRUE(runUntil([&] { return passwordModel->currentError().isEmpty(); })) << "every opening starts fresh";
   QMetaObject::invokeMethod(changePassword, "close");
   QObject* deleteAccount = view->rootObject()->findChild<QObject*>(QStringLiteral("deleteAccountDialog"));
   QMetaObject::invokeMethod(deleteAccount, "open");

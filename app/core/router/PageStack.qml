@@ -14,7 +14,7 @@ StackView {
     readonly property bool playerMoving: movingPath === "/player"
 
     function urlOf(page) {
-        return page.path === "shell" ? Qt.resolvedUrl("AppShell.qml") : "qrc:/Orvane/App/" + page.screen
+        return "qrc:/Orvane/App/" + page.screen
     }
 
     function pushRow(row) {

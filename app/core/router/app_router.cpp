@@ -1,6 +1,5 @@
 #include "app_router.h"
 
-
 namespace orvane {
 
 AppRouter::AppRouter(QObject* parent) : QObject(parent)
@@ -9,6 +8,10 @@ AppRouter::AppRouter(QObject* parent) : QObject(parent)
     if (const QString now = location(); now != lastLocation_) {
       lastLocation_ = now;
       Q_EMIT locationChanged();
+    }
+    if (const bool now = canPop(); now != lastCanPop_) {
+      lastCanPop_ = now;
+      Q_EMIT canPopChanged();
     }
   };
   connect(&pages_, &PageStackModel::countChanged, this, announce);
@@ -86,24 +89,33 @@ quint64 AppRouter::open(const QString& path, const QVariant& extra, bool replace
 
   if (match.route->tab < 0) {
     const Page page{*target, pageExtra, key};
-    if (replace)
-      announceClosed(pages_.reset({page}));
-    else
+    if (!replace) {
       pages_.push(page);
+      return key;
+    }
+    announceClosed(pages_.reset({page}));
+    // The shell is gone, and its tabs with it: whoever signs in next starts at the first screens.
+    for (PageStackModel& tab : tabs_)
+      announceClosed(tab.reset({}));
+    setCurrentTab(0);
     return key;
   }
 
   // A shell location: the shell is (or becomes) the full-window screen under the tab stacks.
   PageStackModel& tab = tabs_.at(static_cast<size_t>(match.route->tab));
-  if (replace || !pages_.top() || pages_.top()->path != shellPath) {
+  const bool shellOnTop = pages_.top() && pages_.top()->path == shellPath;
+  if (shellOnTop && !replace && tab.count() > 0) {
+    tab.push(Page{*target, pageExtra, key});
+  } else {
+    // A tab shown afresh gets the screens a child route opens above.
     QList<Page> chain;
     for (const QString& step : RouteTable::chain(*target))
       chain.append(Page{step, step == *target ? pageExtra : QVariant(), step == *target ? key : nextKey_++});
     announceClosed(tab.reset(chain));
+  }
+  if (replace || !shellOnTop) {
     const Page* shell = pages_.pages().isEmpty() ? nullptr : &pages_.pages().first();
     announceClosed(pages_.reset({shell && shell->path == shellPath ? *shell : Page{shellPath, {}, nextKey_++}}));
-  } else {
-    tab.push(Page{*target, pageExtra, key});
   }
   setCurrentTab(match.route->tab);
   return key;

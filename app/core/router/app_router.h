@@ -18,8 +18,9 @@
 namespace orvane {
 
 // The one router: full-window screens on one stack (the shell with its tabs counts as one of
-// them), and one stack per tab kept side by side. A guard decides before every navigation, and
-// again on refresh(), where the user may be.
+// them), and one stack per tab kept side by side while the shell is shown; replacing the shell
+// (going to the sign-in screens, say) ends its tab stacks too. A guard decides before every
+// navigation, and again on refresh(), where the user may be.
 class AppRouter : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -28,6 +29,8 @@ class AppRouter : public QObject {
   Q_PROPERTY(int currentTab READ currentTab NOTIFY currentTabChanged)
   Q_PROPERTY(QString location READ location NOTIFY locationChanged)
   Q_PROPERTY(bool shellShown READ shellShown NOTIFY locationChanged)
+  // Whether a back arrow has somewhere to go: the full-window stack, or the shown tab's stack.
+  Q_PROPERTY(bool canPop READ canPop NOTIFY canPopChanged)
 public:
   static inline const QString shellPath = QStringLiteral("shell");
   using Guard = std::function<std::optional<QString>(const QString& location, const QVariant& extra)>;
@@ -50,7 +53,7 @@ public:
   // As push, and waits until that screen is closed; gives what it was closed with.
   QCoro::Task<QVariant> pushForResult(QString path, QVariant extra = {});
   Q_INVOKABLE void pop(const QVariant& result = {});
-  Q_INVOKABLE bool canPop() const;
+  bool canPop() const;
   // Shows a tab as it was left, or from its first screen when initialLocation is true.
   Q_INVOKABLE void switchTab(int tab, bool initialLocation);
 
@@ -60,6 +63,7 @@ public:
 Q_SIGNALS:
   void currentTabChanged();
   void locationChanged();
+  void canPopChanged();
 
 private:
   // A pushForResult waiting for its screen to close.
@@ -82,6 +86,7 @@ private:
   quint64 nextKey_ = 1;
   std::unordered_map<quint64, std::shared_ptr<ResultWait>> waits_;
   QString lastLocation_;
+  bool lastCanPop_ = false;
 };
 
 }  // namespace orvane

@@ -20,6 +20,8 @@ struct RouteMatch {
   QString id;  // the ":id" parameter, if any
 };
 
+// How addresses are matched. The addresses themselves (routes(), tabRoot()) are the shell's: it is
+// defined with the shell, which composes the features, so this folder names none of them.
 class RouteTable {
 public:
   static constexpr int tabCount = 3;

@@ -9,7 +9,7 @@ Page {
     property var routeExtra
     property string routeId
     property string routePath
-    property bool showBackArrow: navigation.router.canPop()
+    property bool showBackArrow: navigation.router.canPop
 
     NavigationViewModel { id: navigation }
 

@@ -18,6 +18,7 @@ AppDialog {
     }
 
     onOpened: {
+        model.reset()
         changed = false
         current.clear()
         next.clear()

@@ -18,6 +18,7 @@ AppDialog {
     }
 
     onOpened: {
+        model.reset()
         deleted = false
         password.clear()
         password.focusField()

@@ -18,6 +18,12 @@ void AccountDialogModel::setError(const QString& error)
   Q_EMIT errorChanged();
 }
 
+void AccountDialogModel::reset()
+{
+  setBusy(false);
+  setError({});
+}
+
 QCoro::Task<> AccountDialogModel::run(std::function<QCoro::Task<std::optional<QString>>()> action)
 {
   QPointer<AccountDialogModel> self(this);
@@ -26,12 +32,11 @@ QCoro::Task<> AccountDialogModel::run(std::function<QCoro::Task<std::optional<QS
   const std::optional<QString> failure = co_await action();
   if (!self)
     co_return;
-  if (!failure) {
-    Q_EMIT finished(true);
-    co_return;
-  }
   setBusy(false);
-  setError(*failure);
+  if (failure)
+    setError(*failure);
+  else
+    Q_EMIT finished(true);
 }
 
 void ChangePasswordDialogModel::submit(const QString& current, const QString& next, const QString& repeat)
@@ -46,6 +51,15 @@ void ChangePasswordDialogModel::submit(const QString& current, const QString& ne
     return;
   auto actions = cells().read(accountActionsProvider);
   run([actions, current, next] { return actions->changePassword(current, next); });
+}
+
+void ChangePasswordDialogModel::reset()
+{
+  AccountDialogModel::reset();
+  currentError_.clear();
+  newError_.clear();
+  repeatError_.clear();
+  Q_EMIT fieldErrorsChanged();
 }
 
 void DeleteAccountDialogModel::submit(const QString& password)

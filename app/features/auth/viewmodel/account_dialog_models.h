@@ -16,6 +16,8 @@ public:
   using ViewModel::ViewModel;
   bool busy() const { return busy_; }
   QString error() const { return error_; }
+  // Every opening of a dialog starts fresh: nothing busy, no messages from the last time.
+  Q_INVOKABLE virtual void reset();
 
 Q_SIGNALS:
   void busyChanged();
@@ -47,6 +49,7 @@ public:
   QString repeatError() const { return repeatError_; }
 
   Q_INVOKABLE void submit(const QString& current, const QString& next, const QString& repeat);
+  void reset() override;
 
 Q_SIGNALS:
   void fieldErrorsChanged();

@@ -1,11 +1,13 @@
 #include "core/router/app_router.h"
 #include "core/router/app_router_provider.h"
 #include "core/router/navigation_view_model.h"
-#include "core/router/router_guard.h"
+#include "shell/router_guard.h"
 #include "features/auth/viewmodel/current_user_notifier.h"
 #include "features/songs/model/song_model.h"
 
 #include "support/account_fixture.h"
+
+#include <QSignalSpy>
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -95,6 +97,38 @@ TEST_F(Stacks, ReplacingTheStackEndsTheWaitOfAScreenThatGoes)
   ASSERT_TRUE(result.finish());
   EXPECT_EQ(result.value(), QVariant());
   EXPECT_EQ(pathsOf(*router.pages()), QStringList{QStringLiteral("/signup")});
+}
+
+TEST_F(Stacks, LeavingTheShellEndsItsTabStacks)
+{
+  router.go(QStringLiteral("/library/downloads"));
+  router.go(QStringLiteral("/playlists/7"));
+  router.go(QStringLiteral("/signup"));
+  for (int tab = 0; tab < RouteTable::tabCount; ++tab)
+    EXPECT_EQ(router.tabPages(tab)->count(), 0) << "tab " << tab;
+
+  router.go(QStringLiteral("/home"));
+  router.switchTab(1, false);
+  EXPECT_EQ(router.location(), QStringLiteral("/library")) << "the next session starts at the tab's first screen";
+  router.switchTab(2, false);
+  EXPECT_EQ(router.location(), QStringLiteral("/playlists"));
+}
+
+TEST_F(Stacks, TheBackArrowFollowsEveryStackThatChanges)
+{
+  QSignalSpy changes(&router, &AppRouter::canPopChanged);
+  router.go(QStringLiteral("/home"));
+  EXPECT_FALSE(router.property("canPop").toBool());
+  router.push(QStringLiteral("/playlists/7"));
+  EXPECT_TRUE(router.property("canPop").toBool()) << "a child route in another tab";
+  EXPECT_EQ(changes.count(), 1);
+  router.switchTab(0, false);
+  EXPECT_FALSE(router.property("canPop").toBool());
+  router.switchTab(2, false);
+  EXPECT_TRUE(router.property("canPop").toBool());
+  router.pop();
+  EXPECT_FALSE(router.property("canPop").toBool());
+  EXPECT_EQ(changes.count(), 4);
 }
 
 // The guard follows the signed-in user ------------------------------------------------------------

@@ -166,6 +166,15 @@ TEST_F(ScreenModels, ChangePasswordDialogChecksItsFieldsAndSendsOnce)
   EXPECT_EQ(finished.first().first().toBool(), true);
   EXPECT_EQ(peer.requests().size(), 2) << "one request for two quick presses";
   EXPECT_EQ(peer.requests().last().body, R"({"current_password":"   ","new_password":"new password"})");
+
+  // The same dialog opens again: fresh, with both buttons usable.
+  EXPECT_FALSE(dialog->busy()) << "a finished change leaves nothing busy";
+  dialog->submit(QString(), QString(), QStringLiteral("x"));
+  dialog->reset();
+  EXPECT_EQ(dialog->currentError(), QString());
+  EXPECT_EQ(dialog->newError(), QString());
+  EXPECT_EQ(dialog->repeatError(), QString());
+  EXPECT_EQ(dialog->error(), QString());
 }
 
 TEST_F(ScreenModels, RefusedDeletionKeepsTheDialogOpenWithTheMessage)

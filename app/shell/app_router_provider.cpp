@@ -1,4 +1,4 @@
-#include "app_router_provider.h"
+#include "core/router/app_router_provider.h"
 
 #include "router_guard.h"
 
