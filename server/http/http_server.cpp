@@ -3,9 +3,17 @@
 #include "response_writer.h"
 
 #include <QFutureWatcher>
+#include <algorithm>
+
+#if defined(Q_OS_LINUX)
+#  include <sys/resource.h>
+#  include <sys/syscall.h>
+#  include <unistd.h>
+#endif
 #include <QHttpServerRequest>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -39,11 +47,21 @@ Request requestFrom(const QHttpServerRequest& incoming)
   return request;
 }
 
+// Hashing yields to serving: a lower priority (nice 10) for the worker thread that runs it, so a
+// burst of sign-ins takes CPU time only where replies and streams leave it.
+void yieldToServing()
+{
+#if defined(Q_OS_LINUX)
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+}
+
 }  // namespace
 
 HttpServer::HttpServer(Router& router, FaultInjection& faults, QObject* parent)
     : QAbstractHttpServer(parent), router_(router), faults_(faults)
 {
+  workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
 
 bool HttpServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* socket)
@@ -79,7 +97,10 @@ void HttpServer::reply(QTcpSocket* socket, const Response& response, const Deliv
       origin.path = delivery.path;
       reply(socket, Router::guarded(origin, [&] { return step->then(watcher->result()); }), delivery);
     });
-    watcher->setFuture(QtConcurrent::run(step->work));
+    watcher->setFuture(QtConcurrent::run(&workers_, [work = step->work] {
+      yieldToServing();
+      return work();
+    }));
     return;
   }
   if (delivery.delayMs > 0) {

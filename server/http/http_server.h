@@ -4,6 +4,7 @@
 #include "router.h"
 
 #include <QAbstractHttpServer>
+#include <QThreadPool>
 
 namespace orvane::server {
 
@@ -32,6 +33,8 @@ private:
 
   Router& router_;
   FaultInjection& faults_;
+  // Slow steps (password hashing) run here, leaving one core to the serving thread.
+  QThreadPool workers_;
 };
 
 }  // namespace orvane::server
