@@ -6,15 +6,7 @@ set -euo pipefail
 bin=${1:-build/release/bin}
 work=$(mktemp -d)
 chmod 755 "$work"  # nginx workers run as another user
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
-
-"$bin/orvane-server" --demo --port 0 --data "$work/data" > "$work/server.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do
-  base=$(sed -n 's/^Orvane server on //p' "$work/server.log"); [ -n "$base" ] && break; sleep 0.1
-done
+source "$(dirname "$0")/demo_server.sh"
 token=$(curl -s -X POST "$base/auth/login" -H 'Content-Type: application/json' \
   -d '{"email":"demo@orvane.test","password":"demo-password"}' | sed -n 's/.*"token":"\([^"]*\)".*/\1/p')
 

@@ -5,15 +5,7 @@
 set -euo pipefail
 bin=${1:-build/release/bin}
 work=$(mktemp -d)
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
-
-"$bin/orvane-server" --demo --port 0 --data "$work/data" > "$work/server.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do
-  base=$(sed -n 's/^Orvane server on //p' "$work/server.log"); [ -n "$base" ] && break; sleep 0.1
-done
+source "$(dirname "$0")/demo_server.sh"
 name=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n').ogg
 head -c $((50 * 1024 * 1024)) /dev/urandom > "$work/data/media/audio/$name"
 

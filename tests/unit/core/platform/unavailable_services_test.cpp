@@ -17,6 +17,15 @@ using namespace orvane::testing;
 
 namespace {
 
+// A platform whose plug-ins provided nothing, after the stand-ins came in.
+struct WithoutPlugIns : ::testing::Test {
+  Platform platform;
+  std::vector<std::unique_ptr<QObject>> owned;
+  DiagnosticsCapture diagnostics;
+
+  void SetUp() override { standInForMissingServices(platform, owned); }
+};
+
 TEST(UnavailableServices, ServicesThatArePresentAreKeptAndNothingIsLogged)
 {
   FakeSecureKeyStore keyStore;
@@ -33,12 +42,8 @@ TEST(UnavailableServices, ServicesThatArePresentAreKeptAndNothingIsLogged)
   EXPECT_TRUE(diagnostics.lines.isEmpty());
 }
 
-TEST(UnavailableServices, WithoutAKeyStoreTheAppStartsSignedOut)
+TEST_F(WithoutPlugIns, WithoutAKeyStoreTheAppStartsSignedOut)
 {
-  Platform platform;
-  std::vector<std::unique_ptr<QObject>> owned;
-  DiagnosticsCapture diagnostics;
-  standInForMissingServices(platform, owned);
   ASSERT_NE(platform.secureKeyStore, nullptr);
   EXPECT_TRUE(diagnostics.lines.contains(QStringLiteral("A native plug-in is not available: secure_storage")));
 
@@ -60,12 +65,8 @@ QCoro::Task<QString> openingFailure(AudioPlayer& player)
   co_return QString();
 }
 
-TEST(UnavailableServices, WithoutAnAudioPlayerEverySongFailsToOpenWithAReason)
+TEST_F(WithoutPlugIns, WithoutAnAudioPlayerEverySongFailsToOpenWithAReason)
 {
-  Platform platform;
-  std::vector<std::unique_ptr<QObject>> owned;
-  DiagnosticsCapture diagnostics;
-  standInForMissingServices(platform, owned);
   ASSERT_NE(platform.audioPlayer, nullptr);
   EXPECT_TRUE(diagnostics.lines.contains(QStringLiteral("A native plug-in is not available: audio_player")));
   EXPECT_EQ(finished(openingFailure(*platform.audioPlayer)), QStringLiteral("Audio playback is not available on this computer."));
