@@ -18,6 +18,7 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64
   xvfb xauth dbus dbus-x11 libgl-dev nginx-light wrk curl fonts-material-design-icons-iconfont fonts-dejavu-core
+  pulseaudio pulseaudio-utils ffmpeg
 )
 
 missing=()

@@ -74,8 +74,12 @@ bool HttpServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* s
     socket->abort();
     return true;
   }
+  // HEAD is answered as GET without the body, as players ask before they stream.
+  const bool headOnly = request.method == "HEAD";
+  if (headOnly)
+    request.method = "GET";
   const Delivery delivery{request.method, request.path, fault ? fault->delayMs : 0,
-                          request.header("connection").toLower() == "close"};
+                          request.header("connection").toLower() == "close", headOnly};
   if (fault && fault->status)
     reply(socket, Response::detail(*fault->status, QStringLiteral("Injected fault")), delivery);
   else if (request.body.size() > maxBodyBytes)
@@ -106,11 +110,11 @@ void HttpServer::reply(QTcpSocket* socket, const Response& response, const Deliv
   if (delivery.delayMs > 0) {
     QTimer::singleShot(delivery.delayMs, socket, [socket = QPointer<QTcpSocket>(socket), response, delivery] {
       if (socket)
-        writeResponse(*socket, response, delivery.closeAfter);
+        writeResponse(*socket, response, delivery.closeAfter, delivery.headOnly);
     });
     return;
   }
-  writeResponse(*socket, response, delivery.closeAfter);
+  writeResponse(*socket, response, delivery.closeAfter, delivery.headOnly);
 }
 
 void HttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)

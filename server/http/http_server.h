@@ -28,6 +28,7 @@ private:
     QString path;
     int delayMs = 0;
     bool closeAfter = false;
+    bool headOnly = false;
   };
   void reply(QTcpSocket* socket, const Response& response, const Delivery& delivery);
 

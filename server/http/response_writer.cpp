@@ -78,7 +78,7 @@ private:
 
 }  // namespace
 
-void writeResponse(QTcpSocket& socket, const Response& response, bool closeAfter)
+void writeResponse(QTcpSocket& socket, const Response& response, bool closeAfter, bool headOnly)
 {
   const qint64 length = response.file ? response.file->length : response.body.size();
   QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
@@ -91,6 +91,11 @@ void writeResponse(QTcpSocket& socket, const Response& response, bool closeAfter
   head += "\r\n";
   socket.write(head);
 
+  if (headOnly) {
+    if (closeAfter)
+      socket.disconnectFromHost();
+    return;
+  }
   if (response.file) {
     new FileStreamer(socket, *response.file, closeAfter);
     return;

@@ -8,6 +8,8 @@ namespace orvane::server {
 
 // Writes the status line, headers and body; a file body is streamed in pieces as the socket
 // drains, so a large download never sits in memory.
-void writeResponse(QTcpSocket& socket, const Response& response, bool closeAfter);
+// With headOnly (a HEAD request) only the status line and headers go out, with the length the
+// body would have.
+void writeResponse(QTcpSocket& socket, const Response& response, bool closeAfter, bool headOnly = false);
 
 }  // namespace orvane::server

@@ -1,9 +1,9 @@
-// The real player over Qt Multimedia with a demo song from the reference server. The machine may
-// have no sound card: the player then plays into a silent output, which is all these tests need.
+// The real player over Qt Multimedia with a demo song from the reference server, which runs on a
+// thread of its own. The sound goes to the null sink of the test run's private sound server.
 #include "qt_audio_player.h"
 
 
-#include "support/demo_server.h"
+#include "support/server_thread.h"
 #include "support/event_loop.h"
 #include "support/http_probe.h"
 #include "support/pending.h"
@@ -20,16 +20,14 @@ using namespace std::chrono_literals;
 namespace {
 
 struct RealPlayer : ::testing::Test {
-  static inline std::unique_ptr<DemoServer> demo;
-  static inline server::ServerApp* server = nullptr;
+  static inline std::unique_ptr<ServerThread> server;
   static inline QStringList songUrls;
   static inline QString songFile;
   QtAudioPlayer player;
 
   static void SetUpTestSuite()
   {
-    demo = std::make_unique<DemoServer>();
-    server = demo->app.get();
+    server = std::make_unique<ServerThread>();
     HttpProbe http(server->baseUrl());
     const QString token = http.postJson(QStringLiteral("/auth/login"), {{QStringLiteral("email"), QStringLiteral("demo@orvane.test")},
                                                                         {QStringLiteral("password"), QStringLiteral("demo-password")}})
@@ -37,9 +35,9 @@ struct RealPlayer : ::testing::Test {
     for (const QJsonValue song : http.get(QStringLiteral("/song/list"), token).json().value(QStringLiteral("items")).toArray())
       songUrls << server->baseUrl() + song[QStringLiteral("song_url")].toString();
     const QString name = QUrl(songUrls.value(0)).fileName();
-    songFile = server->context().mediaFolder(QStringLiteral("audio")) + u'/' + name;
+    server->onServerThread([&] { songFile = server->app().context().mediaFolder(QStringLiteral("audio")) + u'/' + name; });
   }
-  static void TearDownTestSuite() { demo.reset(); }
+  static void TearDownTestSuite() { server.reset(); }
 };
 
 TEST_F(RealPlayer, StreamsASongFromTheServer)

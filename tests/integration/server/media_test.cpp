@@ -29,6 +29,17 @@ TEST_F(Media, AudioAndCoversNeedNoAuthorisationAndCarryTheirTypes)
   EXPECT_TRUE(cover.body.startsWith("\x89PNG"));
 }
 
+TEST_F(Media, HeadAnswersLikeGetWithoutTheBody)
+{
+  const ProbeReply head = http().send("HEAD", audioPath);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.header("content-type"), "audio/ogg");
+  EXPECT_EQ(head.header("content-length").toLongLong(), audio.size());
+  EXPECT_EQ(head.header("accept-ranges"), "bytes");
+  EXPECT_TRUE(head.body.isEmpty());
+  EXPECT_EQ(http().get(audioPath).body, audio) << "the connection still serves whole replies after a HEAD";
+}
+
 struct RangeCase {
   const char* name;
   QByteArray range;
