@@ -59,19 +59,13 @@ qlonglong MprisPlayerAdaptor::position() const
 
 double MprisPlayerAdaptor::rate() const { return controls_.player().speed(); }
 
-void MprisPlayerAdaptor::Play() { controls_.player().play(); }
+void MprisPlayerAdaptor::Play() { Q_EMIT controls_.player().playRequested(); }
 
-void MprisPlayerAdaptor::Pause() { controls_.player().pause(); }
+void MprisPlayerAdaptor::Pause() { Q_EMIT controls_.player().pauseRequested(); }
 
-void MprisPlayerAdaptor::PlayPause()
-{
-  if (controls_.player().state().playing)
-    Pause();
-  else
-    Play();
-}
+void MprisPlayerAdaptor::PlayPause() { Q_EMIT controls_.player().playPauseRequested(); }
 
-void MprisPlayerAdaptor::Stop() { controls_.player().pause(); }
+void MprisPlayerAdaptor::Stop() { Q_EMIT controls_.player().stopRequested(); }
 
 void MprisPlayerAdaptor::Next() { Q_EMIT controls_.player().nextRequested(); }
 

@@ -31,8 +31,10 @@ ProbeReply HttpProbe::send(const QByteArray& method, const QString& pathAndQuery
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
   for (const auto& [name, value] : headers)
     request.setRawHeader(name, value);
-  std::unique_ptr<QNetworkReply> reply(body.isEmpty() ? manager.sendCustomRequest(request, method)
-                                                      : manager.sendCustomRequest(request, method, body));
+  // HEAD through its own call: as a custom verb the client would wait for the announced body.
+  std::unique_ptr<QNetworkReply> reply(method == "HEAD"     ? manager.head(request)
+                                       : body.isEmpty()     ? manager.sendCustomRequest(request, method)
+                                                            : manager.sendCustomRequest(request, method, body));
   if (!runUntil([&] { return reply->isFinished(); }, 20000))
     return {};
   ProbeReply result;

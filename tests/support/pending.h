@@ -4,45 +4,74 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
 namespace orvane::testing {
 
-// The result of a coroutine started by a test, filled in when it finishes. Lets a test drive
-// time (virtual clock) and I/O (event loop) between start and finish.
+// The result of a coroutine started by a test, filled in when it finishes: its value, or the
+// exception it ended with, which value() and take() throw again as it was. Lets a test drive time
+// (virtual clock) and I/O (event loop) between start and finish.
 template <class T>
 class Pending {
 public:
-  explicit Pending(QCoro::Task<T>&& task) : result_(std::make_shared<std::optional<T>>())
+  explicit Pending(QCoro::Task<T>&& task) : outcome_(std::make_shared<Outcome>())
   {
-    task.then([result = result_](T value) { result->emplace(std::move(value)); });
+    task.then([outcome = outcome_](T value) { outcome->value.emplace(std::move(value)); },
+              [outcome = outcome_](const std::exception&) { outcome->error = std::current_exception(); });
   }
 
-  bool done() const { return result_->has_value(); }
+  bool done() const { return outcome_->value.has_value() || outcome_->error; }
   // Waits (bounded) for the loopback I/O the coroutine depends on.
   bool finish(int boundMs = 5000) { return runUntil([this] { return done(); }, boundMs); }
-  const T& value() const { return **result_; }
-  T take() { return std::move(**result_); }
+  const T& value() const
+  {
+    rethrow();
+    return *outcome_->value;
+  }
+  T take()
+  {
+    rethrow();
+    return std::move(*outcome_->value);
+  }
 
 private:
-  std::shared_ptr<std::optional<T>> result_;
+  struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+  };
+  void rethrow() const
+  {
+    if (outcome_->error)
+      std::rethrow_exception(outcome_->error);
+  }
+  std::shared_ptr<Outcome> outcome_;
 };
 
 template <>
 class Pending<void> {
 public:
-  explicit Pending(QCoro::Task<>&& task) : done_(std::make_shared<bool>(false))
+  explicit Pending(QCoro::Task<>&& task) : outcome_(std::make_shared<Outcome>())
   {
-    task.then([done = done_] { *done = true; });
+    task.then([outcome = outcome_] { outcome->done = true; },
+              [outcome = outcome_](const std::exception&) { outcome->error = std::current_exception(); });
   }
 
-  bool done() const { return *done_; }
+  bool done() const { return outcome_->done || outcome_->error; }
   bool finish(int boundMs = 5000) { return runUntil([this] { return done(); }, boundMs); }
-  void take() {}
+  void take()
+  {
+    if (outcome_->error)
+      std::rethrow_exception(outcome_->error);
+  }
 
 private:
-  std::shared_ptr<bool> done_;
+  struct Outcome {
+    bool done = false;
+    std::exception_ptr error;
+  };
+  std::shared_ptr<Outcome> outcome_;
 };
 
 template <class T>

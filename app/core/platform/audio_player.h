@@ -73,7 +73,12 @@ Q_SIGNALS:
   void speedChanged();
   void errorOccurred(int code, const QString& message);
   void nowPlayingChanged();
-  // From the system's media controls.
+  // From the system's media controls. The player does not act on them itself: the application
+  // decides, as for its own buttons (a dropped song is loaded again, retries stop on pause).
+  void playRequested();
+  void pauseRequested();
+  void playPauseRequested();
+  void stopRequested();
   void nextRequested();
   void previousRequested();
 };

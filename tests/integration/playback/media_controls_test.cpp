@@ -82,23 +82,19 @@ struct MediaControls : ::testing::Test {
   }
 };
 
-TEST_F(MediaControls, PlayPauseKeyTogglesThePlayer)
+TEST_F(MediaControls, TransportKeysReachTheApplicationNotThePlayer)
 {
-  press(QStringLiteral("PlayPause"));
-  EXPECT_TRUE(player.state().playing);
-  EXPECT_EQ(property("PlaybackStatus").toString(), QStringLiteral("Playing"));
-  press(QStringLiteral("PlayPause"));
-  EXPECT_FALSE(player.state().playing);
-}
-
-TEST_F(MediaControls, NextAndPreviousKeysReachTheApplication)
-{
-  QSignalSpy next(&player, &AudioPlayer::nextRequested);
-  QSignalSpy previous(&player, &AudioPlayer::previousRequested);
-  press(QStringLiteral("Next"));
-  press(QStringLiteral("Previous"));
-  EXPECT_EQ(next.count(), 1);
-  EXPECT_EQ(previous.count(), 1);
+  const std::pair<QString, void (AudioPlayer::*)()> keys[] = {
+      {QStringLiteral("Play"), &AudioPlayer::playRequested},   {QStringLiteral("Pause"), &AudioPlayer::pauseRequested},
+      {QStringLiteral("PlayPause"), &AudioPlayer::playPauseRequested}, {QStringLiteral("Stop"), &AudioPlayer::stopRequested},
+      {QStringLiteral("Next"), &AudioPlayer::nextRequested},   {QStringLiteral("Previous"), &AudioPlayer::previousRequested},
+  };
+  for (const auto& [method, signal] : keys) {
+    QSignalSpy requests(&player, signal);
+    press(method);
+    EXPECT_EQ(requests.count(), 1) << qPrintable(method);
+  }
+  EXPECT_FALSE(player.state().playing) << "the application decides what a key does";
 }
 
 TEST_F(MediaControls, TheNowPlayingItemIsShown)

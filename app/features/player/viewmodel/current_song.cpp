@@ -26,7 +26,28 @@ std::optional<SongModel> CurrentSong::build()
                                              if (alive.lock())
                                                _onPlayerError(code, message);
                                            });
-  ref().onDispose([connection] { QObject::disconnect(connection); });
+  // The system's media keys go through the same steps as the buttons on screen.
+  const std::weak_ptr<void> alive = keepAlive();
+  const auto whileAlive = [alive](auto step) {
+    return [alive, step] {
+      if (alive.lock())
+        step();
+    };
+  };
+  const QList<QMetaObject::Connection> keys{
+      QObject::connect(player, &AudioPlayer::playRequested, player, whileAlive([this] {
+                         if (!_player().state().playing)
+                           togglePlay();
+                       })),
+      QObject::connect(player, &AudioPlayer::pauseRequested, player, whileAlive([this] { pause(); })),
+      QObject::connect(player, &AudioPlayer::stopRequested, player, whileAlive([this] { pause(); })),
+      QObject::connect(player, &AudioPlayer::playPauseRequested, player, whileAlive([this] { togglePlay(); })),
+  };
+  ref().onDispose([connection, keys] {
+    QObject::disconnect(connection);
+    for (const auto& key : keys)
+      QObject::disconnect(key);
+  });
   // The mirror of a controlled device (remote playback) joins here: while another device plays,
   // the current song follows it.
   return std::nullopt;
@@ -121,6 +142,8 @@ QCoro::Task<> CurrentSong::togglePlay()
 {
   auto alive = keepAlive();
   const auto current = state();
+  if (!current)
+    co_return;
   AudioPlayer& player = _player();
   if (current && (dropped_ || player.state().processing == ProcessingState::Idle)) {
     try {

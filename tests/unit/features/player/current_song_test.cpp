@@ -108,6 +108,42 @@ TEST_F(CurrentSongTest, RetriesStopWhenTheUserPauses)
   EXPECT_EQ(plays(), 1);
 }
 
+TEST_F(CurrentSongTest, MediaKeysTakeTheStepsOfTheButtons)
+{
+  Q_EMIT player->playPauseRequested();
+  flushEvents();
+  EXPECT_TRUE(opens().isEmpty()) << "no current song: nothing to play";
+
+  // A pause key while a dropped play request is being repeated stays paused.
+  player->playsToDrop = 100;
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  Q_EMIT player->pauseRequested();
+  clock->advance(2000ms);
+  EXPECT_EQ(plays(), 1);
+  EXPECT_FALSE(player->state().playing);
+
+  // A play key after a broken stream loads the song again where it broke.
+  player->playsToDrop = 0;
+  Q_EMIT player->playRequested();
+  flushEvents();
+  EXPECT_TRUE(player->state().playing);
+  player->breakStream(83s);
+  Q_EMIT player->playRequested();
+  ASSERT_TRUE(runUntil([&] { return player->state().playing; }));
+  EXPECT_EQ(opens().last(), QStringLiteral("open http://127.0.0.1:9/media/audio/A.ogg at 83000"));
+
+  Q_EMIT player->playPauseRequested();
+  flushEvents();
+  EXPECT_FALSE(player->state().playing);
+  Q_EMIT player->playPauseRequested();
+  flushEvents();
+  EXPECT_TRUE(player->state().playing);
+  Q_EMIT player->stopRequested();
+  flushEvents();
+  EXPECT_FALSE(player->state().playing) << "stop pauses; the song stays current";
+  EXPECT_EQ(currentId(), QStringLiteral("A"));
+}
+
 TEST_F(CurrentSongTest, PlayAfterTheEndStartsTheSongAgain)
 {
   finished(current()->playOrToggle(song(QStringLiteral("A"))));
