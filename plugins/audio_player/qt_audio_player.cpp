@@ -51,6 +51,8 @@ void QtAudioPlayer::pause()
 
 void QtAudioPlayer::stop()
 {
+  ++openCount_;
+  settle();  // an open still waiting is over
   send([](MediaEngine& engine) { engine.stop(); });
 }
 

@@ -15,14 +15,15 @@ namespace orvane::testing {
 // synchronously on its thread) and must still be answered meanwhile.
 class ServerThread {
 public:
-  explicit ServerThread(bool demo = true)
+  explicit ServerThread(bool demo = true, const QStringList& faultRules = {})
   {
     anchor_.moveToThread(&thread_);
     thread_.start();
-    onServerThread([this, demo] {
+    onServerThread([this, demo, faultRules] {
       server::ServerOptions options;
       options.dataFolder = folder_.path();
       options.demo = demo;
+      options.faultRules = faultRules;
       app_ = std::make_unique<server::ServerApp>(options);
       app_->listen();
       baseUrl_ = app_->baseUrl();

@@ -71,6 +71,8 @@ public:
   void stop() override
   {
     calls << QStringLiteral("stop");
+    ++opens_;
+    finishHeldOpen();
     currentState = {false, ProcessingState::Idle};
     Q_EMIT stateChanged();
   }

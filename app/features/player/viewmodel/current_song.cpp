@@ -68,11 +68,20 @@ QCoro::Task<> CurrentSong::_load(SongModel song, Milliseconds position)
   loading_ = true;
   // A saved copy on this device would be opened first here (with its saved cover as artwork); the
   // downloads join this step. Without one the song streams from its address.
+  bool tooSlow = false;
+  std::unique_ptr<TimerHandle> limit = ref().read(state::clockProvider)->startTimer(openTimeLimit, [this, &tooSlow] {
+    tooSlow = true;
+    _player().stop();  // ends the waiting open
+  });
   try {
     co_await _player().open(QUrl(song.songUrl), position, nowPlayingOf(song));
     dropped_ = false;
   } catch (const LoadInterrupted&) {
-    // A newer load took over and decides from here.
+    // A newer load took over and decides from here, unless the limit ended this one.
+    if (tooSlow) {
+      loading_ = false;
+      throw std::runtime_error(tooSlowToLoad.toStdString());
+    }
   } catch (...) {
     loading_ = false;
     throw;

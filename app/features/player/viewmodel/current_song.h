@@ -18,6 +18,11 @@ public:
   static constexpr int playRetries = 3;
   static inline const QString playbackStopped =
       QStringLiteral("Playback stopped. Check your connection and press play to retry.");
+  // A server that stalls, or a stream whose length never becomes known, would leave the song
+  // loading for good: after this long the open counts as failed.
+  static constexpr Milliseconds openTimeLimit{20'000};
+  static inline const QString tooSlowToLoad =
+      QStringLiteral("The song took too long to load. Check your connection and try again.");
 
   std::optional<SongModel> build() override;
 

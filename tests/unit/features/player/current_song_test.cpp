@@ -144,6 +144,34 @@ TEST_F(CurrentSongTest, MediaKeysTakeTheStepsOfTheButtons)
   EXPECT_EQ(currentId(), QStringLiteral("A"));
 }
 
+TEST_F(CurrentSongTest, AnOpenThatNeverFinishesFailsAfterTwentySeconds)
+{
+  player->holdOpens = true;
+  auto starting = start(current()->playOrToggle(song(QStringLiteral("A"))));
+  clock->advance(19'999ms);
+  EXPECT_FALSE(starting.done());
+  clock->advance(1ms);
+  ASSERT_TRUE(starting.finish());
+  try {
+    starting.take();
+    ADD_FAILURE() << "the open should have failed";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(QString::fromUtf8(error.what()), CurrentSong::tooSlowToLoad);
+  }
+  EXPECT_EQ(currentId(), QString());
+  EXPECT_EQ(player->calls.last(), QStringLiteral("stop"));
+
+  // A dropped song that cannot be loaded again in time is reported like any failed reload.
+  player->holdOpens = false;
+  finished(current()->playOrToggle(song(QStringLiteral("B"))));
+  player->breakStream(10s);
+  player->holdOpens = true;
+  auto resuming = start(current()->togglePlay());
+  clock->advance(CurrentSong::openTimeLimit);
+  ASSERT_TRUE(resuming.finish());
+  EXPECT_EQ(container->read(playbackErrorProvider)->message, CurrentSong::playbackStopped);
+}
+
 TEST_F(CurrentSongTest, PlayAfterTheEndStartsTheSongAgain)
 {
   finished(current()->playOrToggle(song(QStringLiteral("A"))));
