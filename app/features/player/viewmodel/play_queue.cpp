@@ -2,6 +2,7 @@
 
 #include "audio_player_provider.h"
 #include "current_song.h"
+#include "sleep_timer.h"
 #include "playback_error.h"
 
 namespace orvane {
@@ -260,8 +261,9 @@ void PlayQueue::_onPlayerState(PlayerState player)
   if (completionHandled_)
     return;
   completionHandled_ = true;
-  // The sleep timer's "end of the song" setting is asked here once it exists; without it the
-  // queue moves on.
+  // A sleep timer set to the end of this song is spent here, and playback stops with the song.
+  if (ref().readHolder(sleepTimerProvider)->consumeEndOfSong())
+    return;
   if (state().repeat == QueueRepeat::one) {
     _player().seek(Milliseconds(0));
     _player().play();
