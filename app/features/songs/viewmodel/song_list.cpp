@@ -26,10 +26,13 @@ QCoro::Task<SongPage> SongList::_fetch(std::optional<QString> cursor)
   if (!token)
     throw std::runtime_error("You are not logged in.");
   auto songs = ref().read(songsRepositoryProvider);
+  // Taken before the wait: an ended session ends the sign-in even when this list was rebuilt or
+  // dropped while its page was on its way.
+  auto user = ref().readHolder(currentUserProvider);
   const Outcome<SongPage> page = co_await songs->getSongs(cursor, key().query, key().scope, *token);
   if (const auto failure = page.failure()) {
-    if (failure->unauthorized && mounted())
-      ref().readHolder(currentUserProvider)->sessionEnded();
+    if (failure->unauthorized)
+      user->sessionEnded();
     throw std::runtime_error(failure->message.toStdString());
   }
   co_return page.value();

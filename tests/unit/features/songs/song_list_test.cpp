@@ -43,6 +43,9 @@ struct SongLists : AccountFixture {
     keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
     startApp();
     screen = std::make_unique<state::Consumer>(*container);
+    // As in the app, the saved session is confirmed before any list loads.
+    peer.script(ScriptedReply::json(200, R"({"id":"u1"})"));
+    ASSERT_TRUE(runUntil([&] { return signedIn(); }));
   }
   void TearDown() override
   {
@@ -50,6 +53,21 @@ struct SongLists : AccountFixture {
     AccountFixture::TearDown();
   }
 
+  bool signedIn()
+  {
+    const auto user = container->read(currentUserProvider);
+    return user.hasData() && *user.value();
+  }
+  // The requests for song pages, in order.
+  QList<RecordedRequest> pageRequests() const
+  {
+    QList<RecordedRequest> pages;
+    for (const RecordedRequest& request : peer.requests()) {
+      if (request.path.startsWith(QStringLiteral("/song")))
+        pages << request;
+    }
+    return pages;
+  }
   state::Loadable<SongListState> list() { return container->read(songListProvider(key)); }
   std::optional<SongListState> value() { return list().valueOrNone(); }
 
@@ -66,7 +84,7 @@ TEST_F(SongLists, TheFirstPageLoadsForTheKeysTextAndScope)
   loadFirstPage(pageOf({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("c2")));
   EXPECT_EQ(idsOf(value()->items), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
   EXPECT_EQ(value()->nextCursor, QStringLiteral("c2"));
-  EXPECT_EQ(peer.requests().first().query.value(1).second, QStringLiteral("rock"));
+  EXPECT_EQ(pageRequests().first().query.value(1).second, QStringLiteral("rock"));
 }
 
 TEST_F(SongLists, FurtherPagesAddOnlySongsNotLoadedYet)
@@ -80,10 +98,10 @@ TEST_F(SongLists, FurtherPagesAddOnlySongsNotLoadedYet)
       << "a song twice within the new page stays twice";
   EXPECT_EQ(value()->nextCursor, std::nullopt);
   EXPECT_FALSE(value()->loadingMore);
-  EXPECT_EQ(peer.requests().last().query.last(), (QPair<QString, QString>{QStringLiteral("cursor"), QStringLiteral("c2")}));
+  EXPECT_EQ(pageRequests().last().query.last(), (QPair<QString, QString>{QStringLiteral("cursor"), QStringLiteral("c2")}));
 
   finished(container->readHolder(songListProvider(key))->loadMore());
-  EXPECT_EQ(peer.requests().size(), 2) << "no further page: nothing is asked";
+  EXPECT_EQ(pageRequests().size(), 2) << "no further page: nothing is asked";
 }
 
 TEST_F(SongLists, ASecondLoadMoreWhileOneRunsDoesNothing)
@@ -95,7 +113,7 @@ TEST_F(SongLists, ASecondLoadMoreWhileOneRunsDoesNothing)
   auto second = start(holder->loadMore());
   ASSERT_TRUE(first.finish());
   ASSERT_TRUE(second.finish());
-  EXPECT_EQ(peer.requests().size(), 2);
+  EXPECT_EQ(pageRequests().size(), 2);
   EXPECT_EQ(idsOf(value()->items), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
@@ -113,7 +131,7 @@ TEST_F(SongLists, AFailedFurtherPageKeepsTheItemsAndTheNextTryClearsItsMessage)
   auto retry = start(container->readHolder(songListProvider(key))->loadMore());
   EXPECT_EQ(value()->loadMoreError, std::nullopt);
   EXPECT_TRUE(value()->loadingMore);
-  ASSERT_TRUE(runUntil([&] { return peer.requests().size() == 3; }));
+  ASSERT_TRUE(runUntil([&] { return pageRequests().size() == 3; }));
   clock->advance(ApiClient::requestTimeLimit);
   ASSERT_TRUE(retry.finish());
 }
@@ -124,7 +142,7 @@ TEST_F(SongLists, ALatePageOfARebuiltListIsIgnored)
   peer.script(ScriptedReply::headersThenHold(200, pageOf({QStringLiteral("old-page-2")})));
   peer.script(ScriptedReply::json(200, pageOf({QStringLiteral("fresh")}, QStringLiteral("f2"))));
   auto late = start(container->readHolder(songListProvider(key))->loadMore());
-  ASSERT_TRUE(runUntil([&] { return peer.requests().size() == 2; }));
+  ASSERT_TRUE(runUntil([&] { return pageRequests().size() == 2; }));
 
   container->invalidateAll(songListProvider);  // "Refresh"
   EXPECT_TRUE(list().isLoading());
@@ -138,14 +156,25 @@ TEST_F(SongLists, ALatePageOfARebuiltListIsIgnored)
 
 TEST_F(SongLists, AnUnauthorizedPageEndsTheSession)
 {
-  peer.script(ScriptedReply::json(200, R"({"id":"u1"})"));
-  ASSERT_TRUE(runUntil([&] {
-    const auto user = container->read(currentUserProvider);
-    return user.hasData() && *user.value();
-  }));
   peer.script(ScriptedReply::json(401, R"({"detail":"Session ended"})"));
   screen->watch(songListProvider(key), [] {});
   ASSERT_TRUE(runUntil([&] { return list().errorMessage() == QStringLiteral("Session ended"); }));
+  ASSERT_TRUE(runUntil([&] { return !*container->read(currentUserProvider).valueOrNone(); }));
+  EXPECT_EQ(session->token(), std::nullopt);
+}
+
+TEST_F(SongLists, AnUnauthorizedPageOfARebuiltListStillEndsTheSession)
+{
+  loadFirstPage(pageOf({QStringLiteral("a")}, QStringLiteral("c2")));
+  peer.script(ScriptedReply::headersThenHold(401, R"({"detail":"Session ended"})"));
+  peer.script(ScriptedReply::json(200, pageOf({QStringLiteral("fresh")})));
+  auto late = start(container->readHolder(songListProvider(key))->loadMore());
+  ASSERT_TRUE(runUntil([&] { return pageRequests().size() == 2; }));
+  container->invalidateAll(songListProvider);
+  ASSERT_TRUE(runUntil([&] { return pageRequests().size() == 3 && list().hasData(); }));
+
+  peer.releaseHeld();
+  ASSERT_TRUE(late.finish());
   ASSERT_TRUE(runUntil([&] { return !*container->read(currentUserProvider).valueOrNone(); }));
   EXPECT_EQ(session->token(), std::nullopt);
 }
@@ -155,7 +184,7 @@ TEST_F(SongLists, WithoutASessionTheListFailsWithoutARequest)
   finished(session->removeToken());
   screen->watch(songListProvider(key), [] {});
   ASSERT_TRUE(runUntil([&] { return list().errorMessage() == QStringLiteral("You are not logged in."); }));
-  EXPECT_TRUE(peer.requests().isEmpty());
+  EXPECT_TRUE(pageRequests().isEmpty());
 }
 
 TEST(SongListModelRows, AGrownListInsertsRowsAndADifferentOneResets)
