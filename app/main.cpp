@@ -14,6 +14,7 @@
 #include "features/auth/repositories/auth_local_repository.h"
 #include "features/player/viewmodel/audio_player_provider.h"
 #include "features/downloads/repositories/downloads_storage.h"
+#include "features/songs/repositories/songs_local_repository.h"
 #include "open_downloads.h"
 
 #include <QGuiApplication>
@@ -53,14 +54,16 @@ QCoro::Task<> main(AppRun& run)
 
     auto downloads = _openDownloads(*run.platform.preferences, *run.platform.standardFolders);
     auto session = co_await AuthLocalRepository::load(*run.platform.preferences, *run.platform.secureKeyStore);
-    // The song history and the device identity stores join here with their features; each becomes
-    // one more override after the session store's, and the downloads store's comes last.
+    auto history = std::make_shared<SongsLocalRepository>(*run.platform.preferences);
+    // The device identity store joins here with its feature, as one more override after the song
+    // history's; the downloads store's comes last.
     Q_UNUSED(downloads);
 
     // The player belongs to the host's plug-in; the container only borrows it.
     const std::shared_ptr<AudioPlayer> player(run.platform.audioPlayer, [](AudioPlayer*) {});
     run.container = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWith(authLocalRepositoryProvider, session),
+        state::overrideWith(songsLocalRepositoryProvider, history),
         state::overrideWith(audioPlayerProvider, player),
     });
     showMyApp(run);

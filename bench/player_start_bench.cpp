@@ -5,13 +5,17 @@
 
 #include "core/constants/dot_env.h"
 #include "core/state/state.h"
+#include "features/auth/repositories/auth_local_repository.h"
 #include "features/player/viewmodel/audio_player_provider.h"
+#include "features/songs/repositories/songs_local_repository.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
 
 #include "server_app.h"
 
 #include "support/event_loop.h"
+#include "support/fakes/fake_preferences.h"
+#include "support/fakes/fake_secure_key_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,7 +91,13 @@ int main(int argc, char** argv)
   }
 
   auto player = std::make_shared<QtAudioPlayer>();
-  state::Container container({state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player))});
+  // Signed out, as the songs here need no session: the history has no user to record for.
+  testing::FakePreferences preferences;
+  testing::FakeSecureKeyStore keyStore;
+  state::Container container({state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player)),
+                              state::overrideWith(authLocalRepositoryProvider,
+                                                  std::make_shared<AuthLocalRepository>(preferences, keyStore, std::nullopt)),
+                              state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences))});
   container.read(playQueueProvider);
 
   const auto streamed = timeToPlaying(container, *player, streams);

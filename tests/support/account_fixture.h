@@ -2,6 +2,7 @@
 
 #include "features/auth/repositories/auth_local_repository.h"
 #include "features/player/viewmodel/audio_player_provider.h"
+#include "features/songs/repositories/songs_local_repository.h"
 
 #include "core/constants/dot_env.h"
 #include "core/state/state.h"
@@ -47,6 +48,7 @@ struct AccountFixture : ::testing::Test {
     container = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWith(state::clockProvider, std::shared_ptr<Clock>(clock)),
         state::overrideWith(authLocalRepositoryProvider, session),
+        state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
         state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player))});
   }
 

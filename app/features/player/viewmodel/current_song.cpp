@@ -5,6 +5,7 @@
 #include "playback_error.h"
 
 #include "core/utils/diagnostics.h"
+#include "features/songs/viewmodel/recently_played.h"
 
 namespace orvane {
 
@@ -144,7 +145,7 @@ QCoro::Task<> CurrentSong::playOrToggle(SongModel song)
   }
   co_await select(song);
   _startPlaying();
-  // The recently played list records the song here once it exists.
+  ref().readHolder(recentlyPlayedProvider)->add(song);
 }
 
 QCoro::Task<> CurrentSong::togglePlay()

@@ -1,0 +1,90 @@
+#include "song_actions.h"
+
+#include "recently_played.h"
+#include "song_list.h"
+#include "song_lyrics.h"
+
+#include "features/auth/repositories/authorized.h"
+#include "features/player/viewmodel/current_song.h"
+#include "features/player/viewmodel/play_queue.h"
+#include "features/songs/repositories/songs_repository.h"
+
+namespace orvane {
+
+namespace {
+
+std::optional<QString> messageOf(const std::optional<AppFailure>& failure)
+{
+  return failure ? std::optional<QString>(failure->message) : std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> SongActions::edit(SongModel song, SongChanges changes)
+{
+  auto ref = ref_;
+  auto songs = ref->read(songsRepositoryProvider);
+  const Outcome<SongModel> outcome = co_await authorized<SongModel>(
+      *ref, [&](QString token) { return songs->updateSong(song.id, token, changes); });
+  if (!outcome.isSuccess())
+    co_return messageOf(outcome.failure());
+  const SongModel changed = outcome.value();
+  ref->readHolder(recentlyPlayedProvider)->replace(changed);
+  // The saved copy of the song (downloads) gets the record here too, once downloads exist.
+  ref->readHolder(currentSongProvider)->replaceSong(changed);
+  ref->readHolder(playQueueProvider)->replaceSong(changed);
+  for (const SongScope scope : {SongScope::all, SongScope::favorites}) {
+    auto selected = ref->readHolder(selectedSongProvider(scope));
+    if (const auto current = selected->state(); current && current->sameSong(changed))
+      selected->setState(changed);
+  }
+  ref->invalidateAll(songListProvider);
+  ref->invalidate(songLyricsProvider(song.id));
+  // The playlists that hold the song load again here, once playlists exist.
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> SongActions::remove(SongModel song)
+{
+  auto ref = ref_;
+  auto songs = ref->read(songsRepositoryProvider);
+  const Outcome<void> outcome = co_await authorized<void>(*ref, [&](QString token) { return songs->deleteSong(song.id, token); });
+  if (!outcome.isSuccess())
+    co_return messageOf(outcome.failure());
+  co_await ref->readHolder(currentSongProvider)->stopIfCurrent(song.id);
+  ref->readHolder(playQueueProvider)->removeSong(song.id);
+  ref->readHolder(recentlyPlayedProvider)->remove(song.id);
+  // The files saved on this device (downloads) are removed here, once downloads exist.
+  for (const SongScope scope : {SongScope::all, SongScope::favorites}) {
+    const auto selected = ref->read(selectedSongProvider(scope));
+    if (selected && selected->sameSong(song))
+      ref->invalidate(selectedSongProvider(scope));
+  }
+  ref->invalidateAll(songListProvider);
+  // The playlists that held the song load again here, once playlists exist.
+  co_return std::nullopt;
+}
+
+QCoro::Task<ShareResult> SongActions::share(SongModel song)
+{
+  auto ref = ref_;
+  auto songs = ref->read(songsRepositoryProvider);
+  const Outcome<QString> outcome = co_await authorized<QString>(*ref, [&](QString token) { return songs->shareSong(song.id, token); });
+  if (!outcome.isSuccess())
+    co_return ShareResult{messageOf(outcome.failure()), std::nullopt};
+  ref->invalidateAll(songListProvider);
+  co_return ShareResult{std::nullopt, outcome.value()};
+}
+
+QCoro::Task<std::optional<QString>> SongActions::stopSharing(SongModel song)
+{
+  auto ref = ref_;
+  auto songs = ref->read(songsRepositoryProvider);
+  const Outcome<void> outcome = co_await authorized<void>(*ref, [&](QString token) { return songs->unshareSong(song.id, token); });
+  if (!outcome.isSuccess())
+    co_return messageOf(outcome.failure());
+  ref->invalidateAll(songListProvider);
+  co_return std::nullopt;
+}
+
+}  // namespace orvane
