@@ -1,3 +1,4 @@
+#include "support/song_ids.h"
 #include "features/songs/viewmodel/song_list.h"
 #include "features/songs/viewmodel/song_list_model.h"
 
@@ -23,14 +24,6 @@ QByteArray pageOf(const QStringList& ids, const QString& cursor = {})
   const QJsonValue next = cursor.isEmpty() ? QJsonValue() : QJsonValue(cursor);
   return QJsonDocument(QJsonObject{{QStringLiteral("items"), items}, {QStringLiteral("next_cursor"), next}})
       .toJson(QJsonDocument::Compact);
-}
-
-QStringList idsOf(const QList<SongModel>& songs)
-{
-  QStringList ids;
-  for (const SongModel& song : songs)
-    ids << song.id;
-  return ids;
 }
 
 struct SongLists : AccountFixture {
