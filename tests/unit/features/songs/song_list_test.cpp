@@ -1,4 +1,3 @@
-#include "support/song_ids.h"
 #include "features/songs/viewmodel/song_list.h"
 #include "features/songs/viewmodel/song_list_model.h"
 
@@ -6,6 +5,7 @@
 
 #include "core/network/api_client.h"
 
+#include "support/song_ids.h"
 #include "support/account_fixture.h"
 
 #include <QJsonArray>

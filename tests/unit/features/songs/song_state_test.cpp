@@ -1,6 +1,5 @@
 // Favourites, the recently played list, lyrics and the song actions, with the fake player and a
 // scripted server.
-#include "support/song_ids.h"
 #include "features/songs/viewmodel/favorites.h"
 #include "features/songs/viewmodel/recently_played.h"
 #include "features/songs/viewmodel/song_actions.h"
@@ -9,6 +8,7 @@
 
 #include "features/auth/viewmodel/current_user_notifier.h"
 
+#include "support/song_ids.h"
 #include "../player/player_fixture.h"
 
 using namespace orvane;
