@@ -1,0 +1,242 @@
+#include "songs_screen_view_model.h"
+
+#include "favorites.h"
+#include "recently_played.h"
+#include "song_list.h"
+
+#include "features/player/viewmodel/current_song.h"
+#include "features/player/viewmodel/play_queue.h"
+#include "features/player/viewmodel/playback_error.h"
+#include "features/player/viewmodel/player_streams.h"
+
+#include "core/router/app_router_provider.h"
+#include "core/time/clock.h"
+#include "core/utils/diagnostics.h"
+
+namespace orvane {
+
+SongsScreenViewModel::SongsScreenViewModel(SongScope scope, QObject* parent) : ViewModel(parent), scope_(scope) {}
+
+void SongsScreenViewModel::onAttached()
+{
+  cells().watch(searchQueryProvider(scope_), [this] {
+    Q_EMIT searchTextChanged();
+    _watchList();
+  });
+  cells().watch(favoritesProvider, [this] { _updateSongs(); });
+  cells().watch(selectedSongProvider(scope_), [this] { Q_EMIT shownSongChanged(); });
+  const auto statusChanged = [this] {
+    ++statusVersion_;
+    Q_EMIT this->statusChanged();
+    Q_EMIT shownSongChanged();
+  };
+  cells().watch(currentSongProvider, statusChanged);
+  cells().watch(playerStateProvider, statusChanged);
+  if (scope_ == SongScope::all)
+    cells().watch(recentlyPlayedProvider, [this] { recentlyPlayed_.setSongs(cells().read(recentlyPlayedProvider)); });
+  recentlyPlayed_.setSongs(scope_ == SongScope::all ? cells().read(recentlyPlayedProvider) : QList<SongModel>());
+
+  // The song that starts playing becomes the shown one; a playback failure is said once.
+  cells().listen(currentSongProvider, [this](const auto&, const std::optional<SongModel>& next) {
+    if (next)
+      cells().readHolder(selectedSongProvider(scope_))->setState(next);
+  });
+  cells().listen(playbackErrorProvider, [this](const auto&, const auto& next) {
+    if (next)
+      Q_EMIT snackbar(next->message);
+  });
+  _watchList();
+}
+
+void SongsScreenViewModel::_watchList()
+{
+  // A list of another search text is no longer watched here, so it can go.
+  auto watch = std::make_unique<state::Consumer>(cells().container());
+  watch->watch(songListProvider(SongListKey{searchText(), scope_}), [this] { _updateSongs(); });
+  listWatch_ = std::move(watch);
+  _updateSongs();
+}
+
+void SongsScreenViewModel::_updateSongs()
+{
+  if (!listWatch_)
+    return;
+  const auto list = cells().read(songListProvider(SongListKey{searchText(), scope_})).valueOrNone();
+  QList<SongModel> visible;
+  if (list) {
+    const auto marks = cells().read(favoritesProvider);
+    for (SongModel song : list->items) {
+      song.isFavorite = marks.value(song.id, song.isFavorite);
+      // A song the user has just un-marked leaves the library at once.
+      if (scope_ == SongScope::favorites && !song.isFavorite)
+        continue;
+      visible << song;
+    }
+  }
+  songs_.setSongs(visible);
+  Q_EMIT listChanged();
+}
+
+QString SongsScreenViewModel::title() const
+{
+  return scope_ == SongScope::all ? QStringLiteral("Songs") : QStringLiteral("Library");
+}
+
+QString SongsScreenViewModel::searchText() { return cells().read(searchQueryProvider(scope_)); }
+
+QString SongsScreenViewModel::listState()
+{
+  const auto list = cells().read(songListProvider(SongListKey{searchText(), scope_}));
+  // Data stays on screen while a rebuilt list loads again.
+  if (list.valueOrNone())
+    return QStringLiteral("data");
+  return list.errorMessage().isEmpty() || list.isLoading() ? QStringLiteral("loading") : QStringLiteral("error");
+}
+
+QString SongsScreenViewModel::errorText()
+{
+  return cells().read(songListProvider(SongListKey{searchText(), scope_})).errorMessage();
+}
+
+bool SongsScreenViewModel::homeLayout()
+{
+  return scope_ == SongScope::all && searchText().isEmpty() && songs_.rowCount() > 0;
+}
+
+bool SongsScreenViewModel::hasMore()
+{
+  const auto list = cells().read(songListProvider(SongListKey{searchText(), scope_})).valueOrNone();
+  return list && list->nextCursor.has_value();
+}
+
+QString SongsScreenViewModel::loadMoreError()
+{
+  const auto list = cells().read(songListProvider(SongListKey{searchText(), scope_})).valueOrNone();
+  return list && list->loadMoreError ? *list->loadMoreError : QString();
+}
+
+QString SongsScreenViewModel::emptyText()
+{
+  if (const QString text = searchText(); !text.isEmpty())
+    return QStringLiteral("No songs match \"%1\".").arg(text);
+  return scope_ == SongScope::all ? QStringLiteral("No songs yet. Upload one!")
+                                  : QStringLiteral("No favorites yet. Tap the heart on a song to add it here.");
+}
+
+bool SongsScreenViewModel::uploadRowShown()
+{
+  // The library offers the upload at the end of its last page, and when it has no favourites.
+  return scope_ == SongScope::favorites && !hasMore() && (songs_.rowCount() > 0 || searchText().isEmpty());
+}
+
+QString SongsScreenViewModel::shownSongId()
+{
+  if (const auto selected = cells().read(selectedSongProvider(scope_)))
+    return selected->id;
+  const auto current = cells().read(currentSongProvider);
+  return current ? current->id : QString();
+}
+
+int SongsScreenViewModel::statusOf(const QString& songId)
+{
+  const auto player = cells().read(playerStateProvider).valueOrNone();
+  if (!player)
+    return static_cast<int>(PlayStatus::stopped);
+  return static_cast<int>(playStatusOf(cells().read(currentSongProvider), songId, *player));
+}
+
+bool SongsScreenViewModel::isFavorite(int row)
+{
+  const auto song = _songAt(row);
+  return song && song->isFavorite;
+}
+
+void SongsScreenViewModel::typeSearch(const QString& text)
+{
+  searchTimer_ = cells().read(state::clockProvider)->startTimer(searchDelay, [this, text] { submitSearch(text); });
+}
+
+void SongsScreenViewModel::submitSearch(const QString& text)
+{
+  searchTimer_.reset();
+  cells().readHolder(searchQueryProvider(scope_))->setState(text.trimmed());
+}
+
+std::optional<SongModel> SongsScreenViewModel::_songAt(int row) const
+{
+  if (row < 0 || row >= songs_.songs().size())
+    return std::nullopt;
+  return songs_.songs()[row];
+}
+
+void SongsScreenViewModel::playSong(int row)
+{
+  if (const auto song = _songAt(row))
+    _play(*song, songs_.songs());
+}
+
+QCoro::Task<> SongsScreenViewModel::_play(SongModel song, QList<SongModel> list)
+{
+  QPointer<SongsScreenViewModel> self(this);
+  cells().readHolder(selectedSongProvider(scope_))->setState(song);
+  cells().readHolder(playQueueProvider)->setQueue(list);
+  auto current = cells().readHolder(currentSongProvider);
+  QString failure;
+  try {
+    co_await current->playOrToggle(song);
+  } catch (const std::exception& error) {
+    failure = QString::fromUtf8(error.what());
+  }
+  if (failure.isEmpty())
+    co_return;
+  logDiagnostic(QStringLiteral("Playback error: "), failure);
+  if (self)
+    Q_EMIT self->snackbar(QStringLiteral("Could not play this song: ") + failure);
+}
+
+void SongsScreenViewModel::openSong(int row)
+{
+  if (const auto song = _songAt(row))
+    _open(*song);
+}
+
+void SongsScreenViewModel::openRecentlyPlayed(int row)
+{
+  const QList<SongModel>& recent = recentlyPlayed_.songs();
+  if (row >= 0 && row < recent.size())
+    _open(recent[row]);
+}
+
+void SongsScreenViewModel::_open(const SongModel& song)
+{
+  if (wide_)
+    cells().readHolder(selectedSongProvider(scope_))->setState(song);
+  else
+    cells().read(appRouterProvider)->push(QStringLiteral("/player"), QVariant::fromValue(song));
+}
+
+void SongsScreenViewModel::toggleFavorite(int row)
+{
+  if (const auto song = _songAt(row))
+    _toggleFavorite(*song);
+}
+
+QCoro::Task<> SongsScreenViewModel::_toggleFavorite(SongModel song)
+{
+  QPointer<SongsScreenViewModel> self(this);
+  auto favorites = cells().readHolder(favoritesProvider);
+  const std::optional<QString> failure = co_await favorites->toggle(song);
+  if (failure && self)
+    Q_EMIT self->snackbar(QStringLiteral("Could not change the favorite: ") + *failure);
+}
+
+void SongsScreenViewModel::loadMore()
+{
+  cells().readHolder(songListProvider(SongListKey{searchText(), scope_}))->loadMore();
+}
+
+void SongsScreenViewModel::retry() { cells().invalidate(songListProvider(SongListKey{searchText(), scope_})); }
+
+void SongsScreenViewModel::refreshAll() { cells().invalidateAll(songListProvider); }
+
+}  // namespace orvane

@@ -1,0 +1,136 @@
+// The songs screen's view-model over a started app, a scripted server and the fake player.
+#include "features/songs/viewmodel/songs_screen_view_model.h"
+
+#include "features/auth/viewmodel/current_user_notifier.h"
+#include "features/songs/viewmodel/song_list.h"
+
+#include "core/router/app_router_provider.h"
+
+#include "support/song_ids.h"
+
+#include "../player/player_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace orvane;
+using namespace orvane::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray pageOf(const QStringList& ids, bool favourites = false, const QString& cursor = {})
+{
+  QJsonArray items;
+  for (const QString& id : ids)
+    items.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("song_name"), QStringLiteral("Song ") + id},
+                             {QStringLiteral("song_url"), QStringLiteral("/media/audio/") + id + QStringLiteral(".ogg")},
+                             {QStringLiteral("is_favorite"), favourites}});
+  return QJsonDocument(QJsonObject{{QStringLiteral("items"), items},
+                                   {QStringLiteral("next_cursor"), cursor.isEmpty() ? QJsonValue() : QJsonValue(cursor)}})
+      .toJson(QJsonDocument::Compact);
+}
+
+struct SongsScreen : PlayerFixture {
+  QStringList messages;
+
+  void SetUp() override
+  {
+    keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+    PlayerFixture::SetUp();
+    peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"N","email":"e@x.test"})"));
+    ASSERT_TRUE(runUntil([&] { return container->read(currentUserProvider).hasData(); }));
+  }
+
+  template <class Model>
+  std::unique_ptr<Model> open(const QByteArray& firstPage)
+  {
+    peer.script(ScriptedReply::json(200, firstPage));
+    auto model = std::make_unique<Model>();
+    QObject::connect(model.get(), &ViewModel::snackbar, [this](const QString& text) { messages << text; });
+    model->attach(*container);
+    EXPECT_TRUE(runUntil([&] { return model->listState() == QStringLiteral("data"); }));
+    return model;
+  }
+  qsizetype searches() const
+  {
+    return std::count_if(peer.requests().begin(), peer.requests().end(),
+                         [](const RecordedRequest& r) { return r.path.startsWith(QStringLiteral("/song")); });
+  }
+};
+
+TEST_F(SongsScreen, TypingSearchesOnceTheKeystrokesPause)
+{
+  auto home = open<HomeViewModel>(pageOf({QStringLiteral("A")}));
+  EXPECT_TRUE(home->homeLayout());
+  peer.script(ScriptedReply::json(200, pageOf({})));
+  for (const char* typed : {"r", "ro", "roc", "rock"}) {
+    home->typeSearch(QString::fromLatin1(typed));
+    clock->advance(349ms);
+  }
+  EXPECT_EQ(home->searchText(), QString());
+  clock->advance(1ms);
+  EXPECT_EQ(home->searchText(), QStringLiteral("rock"));
+  ASSERT_TRUE(runUntil([&] { return home->listState() == QStringLiteral("data") && searches() == 2; }));
+  EXPECT_EQ(peer.requests().last().query.value(1).second, QStringLiteral("rock"));
+  EXPECT_FALSE(home->homeLayout());
+  EXPECT_EQ(home->emptyText(), QStringLiteral("No songs match \"rock\"."));
+  EXPECT_FALSE(home->uploadRowShown());
+
+  peer.script(ScriptedReply::json(200, pageOf({QStringLiteral("J")})));
+  home->typeSearch(QStringLiteral("jazz"));
+  home->submitSearch(QStringLiteral("  jazz "));
+  EXPECT_EQ(home->searchText(), QStringLiteral("jazz")) << "the search key sends the trimmed text at once";
+  clock->advance(1s);
+  ASSERT_TRUE(runUntil([&] { return idsOf(home->songs()->songs()) == QStringList{QStringLiteral("J")}; }));
+  EXPECT_EQ(searches(), 3) << "the pending keystroke timer was cancelled";
+}
+
+TEST_F(SongsScreen, EmptyListsSayWhatToDo)
+{
+  auto home = open<HomeViewModel>(pageOf({}));
+  EXPECT_EQ(home->emptyText(), QStringLiteral("No songs yet. Upload one!"));
+  EXPECT_FALSE(home->uploadRowShown());
+  auto library = open<LibraryViewModel>(pageOf({}));
+  EXPECT_EQ(library->emptyText(), QStringLiteral("No favorites yet. Tap the heart on a song to add it here."));
+  EXPECT_TRUE(library->uploadRowShown());
+}
+
+TEST_F(SongsScreen, AnUnmarkedHeartLeavesTheLibraryAtOnce)
+{
+  auto library = open<LibraryViewModel>(pageOf({QStringLiteral("A"), QStringLiteral("B")}, true));
+  peer.script(ScriptedReply::neverAnswer());
+  library->toggleFavorite(0);
+  EXPECT_EQ(idsOf(library->songs()->songs()), QStringList{QStringLiteral("B")});
+}
+
+TEST_F(SongsScreen, PlayingQueuesTheVisibleSongsAndAFailureIsSaid)
+{
+  auto home = open<HomeViewModel>(pageOf({QStringLiteral("A"), QStringLiteral("B")}));
+  home->playSong(1);
+  ASSERT_TRUE(runUntil([&] { return currentId() == QStringLiteral("B"); }));
+  EXPECT_EQ(idsOf(container->read(playQueueProvider).songs), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+  EXPECT_EQ(home->shownSongId(), QStringLiteral("B"));
+  ASSERT_TRUE(runUntil([&] { return home->statusOf(QStringLiteral("B")) == static_cast<int>(PlayStatus::playing); }));
+
+  player->failOpensWith = QStringLiteral("404 Not Found");
+  player->failOpensFor = QStringLiteral("/A.ogg");
+  home->playSong(0);
+  ASSERT_TRUE(runUntil([&] { return !messages.isEmpty(); }));
+  EXPECT_EQ(messages.last(), QStringLiteral("Could not play this song: 404 Not Found"));
+  EXPECT_TRUE(log.lines.contains(QStringLiteral("Playback error: 404 Not Found")));
+}
+
+TEST_F(SongsScreen, OpeningASongShowsItBesideTheListOnWideWindowsAndOnThePlayerOtherwise)
+{
+  auto home = open<HomeViewModel>(pageOf({QStringLiteral("A"), QStringLiteral("B")}));
+  home->setProperty("wide", true);
+  home->openSong(1);
+  EXPECT_EQ(home->shownSongId(), QStringLiteral("B"));
+  home->setProperty("wide", false);
+  home->openSong(0);
+  EXPECT_EQ(container->read(appRouterProvider)->location(), QStringLiteral("/player"));
+}
+
+}  // namespace
