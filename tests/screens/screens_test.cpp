@@ -2,6 +2,7 @@
 // With ORVANE_SCREENSHOT_DIR set, each step is also saved as a picture there.
 #include "core/router/app_router_provider.h"
 #include "features/auth/viewmodel/account_dialog_models.h"
+#include "features/songs/viewmodel/songs_screen_view_model.h"
 #include "core/theme/app_style.h"
 #include "core/view/view_model.h"
 #include "core/widgets/snackbar_center.h"
@@ -33,6 +34,9 @@ QStringList& qmlWarnings()
 
 void collectQmlWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+  // A cover that cannot be loaded is expected here (the tile in the song's colour stands in).
+  if (message.contains(QStringLiteral("QQuickImage")))
+    return;
   if (type != QtDebugMsg && (QString::fromUtf8(context.file ? context.file : "").startsWith(QStringLiteral("qrc:")) || message.contains(QStringLiteral("qrc:"))))
     qmlWarnings() << message;
 }
@@ -94,10 +98,31 @@ struct Screens : AccountFixture {
   {
     Model* found = nullptr;
     runUntil([&] {
-      const auto models = view->rootObject()->findChildren<Model*>();
-      found = models.isEmpty() ? nullptr : models.last();
+      found = lastModelIn<Model>(view->rootObject());
       return found != nullptr;
     });
+    return found;
+  }
+
+  // Screens that a stack made hang from their stack as items, not as QObject children.
+  template <class Model>
+  static Model* lastModelIn(QObject* object)
+  {
+    Model* found = nullptr;
+    const auto models = object->findChildren<Model*>(Qt::FindDirectChildrenOnly);
+    if (!models.isEmpty())
+      found = models.last();
+    QObjectList below = object->children();
+    if (auto* item = qobject_cast<QQuickItem*>(object)) {
+      for (QQuickItem* child : item->childItems()) {
+        if (!below.contains(child))
+          below << child;
+      }
+    }
+    for (QObject* child : below) {
+      if (Model* deeper = lastModelIn<Model>(child))
+        found = deeper;
+    }
     return found;
   }
 
@@ -146,12 +171,27 @@ TEST_F(Screens, SignedInShowsTheShellTabsAndSettings)
 {
   keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
   peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
+  peer.script(ScriptedReply::json(200, R"({"items":[{"id":"s1","song_name":"Night Tram","artist":"Mira Vale","thumbnail_url":"http://127.0.0.1:9/c.png"}],"next_cursor":null})"));
+  peer.script(ScriptedReply::json(200, R"({"items":[],"next_cursor":null})"));
   showApp();
   ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  auto* home = visibleModel<HomeViewModel>();
+  ASSERT_NE(home, nullptr) << qmlWarnings().join(u'\n').toStdString();
+  ASSERT_TRUE(runUntil([&] { return home->homeLayout(); }));
   snapshot(QStringLiteral("home"));
+  // The home layout gives way to rows for a search; no match says so.
+  home->submitSearch(QStringLiteral("zzz"));
+  ASSERT_TRUE(runUntil([&] { return home->listState() == QStringLiteral("data"); }));
+  EXPECT_EQ(home->emptyText(), QStringLiteral("No songs match \"zzz\"."));
+  snapshot(QStringLiteral("home-no-match"));
 
   auto router = container->read(appRouterProvider);
+  peer.script(ScriptedReply::json(200, R"({"items":[],"next_cursor":null})"));
   router->switchTab(1, false);
+  auto* library = visibleModel<LibraryViewModel>();
+  ASSERT_NE(library, nullptr);
+  ASSERT_TRUE(runUntil([&] { return library->listState() == QStringLiteral("data"); }));
+  EXPECT_TRUE(library->uploadRowShown());
   snapshot(QStringLiteral("library"));
   router->switchTab(2, false);
   snapshot(QStringLiteral("playlists"));

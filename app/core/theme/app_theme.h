@@ -18,6 +18,8 @@ class AppTheme : public QObject {
   Q_PROPERTY(QColor background READ background CONSTANT)
   Q_PROPERTY(QColor fieldBorder READ fieldBorder CONSTANT)
   Q_PROPERTY(QColor error READ error CONSTANT)
+  Q_PROPERTY(QColor muted READ muted CONSTANT)
+  Q_PROPERTY(QColor surface READ surface CONSTANT)
   Q_PROPERTY(QColor gradientStart READ gradientStart CONSTANT)
   Q_PROPERTY(QColor gradientEnd READ gradientEnd CONSTANT)
   Q_PROPERTY(QString iconFont READ iconFont CONSTANT)
@@ -30,6 +32,9 @@ public:
   static QColor background() { return QColor(0x12, 0x12, 0x12); }
   static QColor fieldBorder() { return QColor(0x2C, 0x34, 0x46); }
   static QColor error() { return QColor(0xFF, 0x52, 0x52); }
+  // Secondary text (an artist under a song name) and the boxes of tiles and cards.
+  static QColor muted() { return QColor(0x9E, 0x9E, 0x9E); }
+  static QColor surface() { return QColor(0x1E, 0x1E, 0x1E); }
   // The large action button of the sign-in screens: bottom left to top right.
   static QColor gradientStart() { return QColor(16, 80, 200); }
   static QColor gradientEnd() { return QColor(24, 108, 240); }

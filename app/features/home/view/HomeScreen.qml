@@ -1,8 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Orvane.App
 
-// The Home tab; the song list joins with the songs screen.
-TabScreen {
-    title: "Songs"
+// The Home tab: every song, with the recently played and the latest ones first.
+SongsScreen {
+    screenModel: tabModel
+    HomeViewModel { id: tabModel }
 }

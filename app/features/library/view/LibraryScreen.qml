@@ -1,8 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Orvane.App
 
-// The Library tab; the favourites list joins with the songs screen.
-TabScreen {
-    title: "Library"
+// The Library tab: the favourites.
+SongsScreen {
+    screenModel: tabModel
+    LibraryViewModel { id: tabModel }
 }

@@ -36,6 +36,7 @@ QVariant SongListModel::data(const QModelIndex& index, int role) const
   case IsOwnerRole: return song.isOwner;
   case HasLyricsRole: return song.hasLyrics;
   case IsSharedRole: return song.isShared;
+  case CreatedAtRole: return song.createdAt;
   default: return {};
   }
 }
@@ -44,7 +45,8 @@ QHash<int, QByteArray> SongListModel::roleNames() const
 {
   return {{IdRole, "songId"},           {SongNameRole, "songName"},   {ArtistRole, "artist"},
           {ThumbnailUrlRole, "thumbnailUrl"}, {ColorRole, "songColor"}, {IsFavoriteRole, "isFavorite"},
-          {IsOwnerRole, "isOwner"},     {HasLyricsRole, "hasLyrics"}, {IsSharedRole, "isShared"}};
+          {IsOwnerRole, "isOwner"},     {HasLyricsRole, "hasLyrics"}, {IsSharedRole, "isShared"},
+          {CreatedAtRole, "createdAt"}};
 }
 
 void SongListModel::setSongs(const QList<SongModel>& songs)
@@ -61,12 +63,16 @@ void SongListModel::setSongs(const QList<SongModel>& songs)
       beginInsertRows({}, static_cast<int>(kept), static_cast<int>(songs.size()) - 1);
       songs_.append(songs.mid(kept));
       endInsertRows();
+      Q_EMIT countChanged();
     }
     return;
   }
+  const bool countChanges = songs.size() != songs_.size();
   beginResetModel();
   songs_ = songs;
   endResetModel();
+  if (countChanges)
+    Q_EMIT countChanged();
 }
 
 }  // namespace orvane

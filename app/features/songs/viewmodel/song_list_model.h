@@ -14,6 +14,7 @@ class SongListModel : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("Made by the songs screen")
+  Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
   enum Role {
     IdRole = Qt::UserRole + 1,
@@ -25,6 +26,7 @@ public:
     IsOwnerRole,
     HasLyricsRole,
     IsSharedRole,
+    CreatedAtRole,
   };
 
   using QAbstractListModel::QAbstractListModel;
@@ -35,6 +37,10 @@ public:
 
   void setSongs(const QList<SongModel>& songs);
   const QList<SongModel>& songs() const { return songs_; }
+  int count() const { return static_cast<int>(songs_.size()); }
+
+Q_SIGNALS:
+  void countChanged();
 
 private:
   QList<SongModel> songs_;

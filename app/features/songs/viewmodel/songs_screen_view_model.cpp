@@ -15,7 +15,12 @@
 
 namespace orvane {
 
-SongsScreenViewModel::SongsScreenViewModel(SongScope scope, QObject* parent) : ViewModel(parent), scope_(scope) {}
+SongsScreenViewModel::SongsScreenViewModel(SongScope scope, QObject* parent) : ViewModel(parent), scope_(scope)
+{
+  // Members: QML must never take them over.
+  QQmlEngine::setObjectOwnership(&songs_, QQmlEngine::CppOwnership);
+  QQmlEngine::setObjectOwnership(&recentlyPlayed_, QQmlEngine::CppOwnership);
+}
 
 void SongsScreenViewModel::onAttached()
 {
