@@ -4,6 +4,7 @@
 
 #include "core/constants/dot_env.h"
 #include "core/desktop_window.h"
+#include "core/platform/clipboard_provider.h"
 #include "core/platform/desktop/json_file_preferences.h"
 #include "core/platform/tray_icon.h"
 #include "core/platform/unavailable/unavailable_services.h"
@@ -64,6 +65,7 @@ QCoro::Task<> main(AppRun& run)
     run.container = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWith(authLocalRepositoryProvider, session),
         state::overrideWith(songsLocalRepositoryProvider, history),
+        state::overrideWith(clipboardProvider, std::shared_ptr<Clipboard>(run.platform.clipboard, [](Clipboard*) {})),
         state::overrideWith(audioPlayerProvider, player),
     });
     showMyApp(run);

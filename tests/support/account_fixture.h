@@ -5,10 +5,12 @@
 #include "features/songs/repositories/songs_local_repository.h"
 
 #include "core/constants/dot_env.h"
+#include "core/platform/clipboard_provider.h"
 #include "core/state/state.h"
 
 #include "support/event_loop.h"
 #include "support/fakes/diagnostics_capture.h"
+#include "support/fakes/fake_desktop_services.h"
 #include "support/fakes/fake_audio_player.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/fake_secure_key_store.h"
@@ -29,6 +31,7 @@ struct AccountFixture : ::testing::Test {
   FakePreferences preferences;
   FakeSecureKeyStore keyStore;
   std::shared_ptr<FakeAudioPlayer> player = std::make_shared<FakeAudioPlayer>();
+  std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
   DiagnosticsCapture log;
   std::shared_ptr<AuthLocalRepository> session;
   std::unique_ptr<state::Container> container;
@@ -49,6 +52,7 @@ struct AccountFixture : ::testing::Test {
         state::overrideWith(state::clockProvider, std::shared_ptr<Clock>(clock)),
         state::overrideWith(authLocalRepositoryProvider, session),
         state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
+        state::overrideWith(clipboardProvider, std::shared_ptr<Clipboard>(clipboard)),
         state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player))});
   }
 

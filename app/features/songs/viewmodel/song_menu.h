@@ -1,0 +1,57 @@
+#pragma once
+
+#include "features/songs/model/song_model.h"
+
+#include "core/view/view_model.h"
+
+#include <QList>
+#include <QVariantList>
+
+namespace orvane {
+
+// What the device knows of a song's saved copy; downloads fill it in once they exist.
+struct SavedCopy {
+  bool supported = false;
+  bool saved = false;
+  bool downloading = false;
+};
+
+enum class SongMenuAction { download, removeDownload, cancelDownload, addToPlaylist, removeFromPlaylist, edit, share, stopSharing, remove };
+
+// The actions a song's menu offers this user on this device, in menu order.
+QList<SongMenuAction> songMenuActions(const SongModel& song, SavedCopy copy, bool removableFromPlaylist);
+
+// The "More" menu of one song: its items, and what choosing one does and says.
+class SongMenuViewModel : public ViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QVariant song READ song WRITE setSong NOTIFY songChanged)
+  Q_PROPERTY(QVariantList items READ items NOTIFY songChanged)
+public:
+  using ViewModel::ViewModel;
+
+  QVariant song() const { return QVariant::fromValue(song_); }
+  void setSong(const QVariant& song);
+  // Each item: action (its number), label, icon, danger.
+  QVariantList items() const;
+
+  Q_INVOKABLE void share();
+  Q_INVOKABLE void stopSharing();
+  // After the confirmation dialog said yes.
+  Q_INVOKABLE void remove();
+  // With the edit dialog's changes (empty fields: unchanged).
+  Q_INVOKABLE void saveChanges(const QVariantMap& changes);
+
+Q_SIGNALS:
+  void songChanged();
+
+private:
+  QCoro::Task<> _share(SongModel song);
+  QCoro::Task<> _stopSharing(SongModel song);
+  QCoro::Task<> _remove(SongModel song);
+  QCoro::Task<> _edit(SongModel song, QVariantMap changes);
+
+  SongModel song_;
+};
+
+}  // namespace orvane
