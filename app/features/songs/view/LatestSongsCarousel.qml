@@ -36,6 +36,20 @@ ListView {
             MouseArea { anchors.fill: parent; onClicked: carousel.screenModel.openSong(card.index) }
             Rectangle {
                 anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 8
+                width: 40
+                height: 40
+                radius: 20
+                color: "#99000000"
+                SongMenuButton {
+                    anchors.centerIn: parent
+                    songOf: () => carousel.screenModel.songAt(card.index)
+                    onMessage: (text) => carousel.screenModel.snackbar(text)
+                }
+            }
+            Rectangle {
+                anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 8
                 width: 44

@@ -20,6 +20,7 @@ ItemDelegate {
     width: ListView.view ? ListView.view.width : implicitWidth
     highlighted: selected || ListView.isCurrentItem && ListView.view.activeFocus
     onClicked: screenModel.openSong(index)
+    function openMenu() { songMenu.openMenu() }
 
     contentItem: RowLayout {
         spacing: 12
@@ -62,6 +63,10 @@ ItemDelegate {
             tint: row.songColor
             onClicked: screenModel.playSong(row.index)
         }
-        // The song menu (share, edit, delete, download, playlists) joins here.
+        SongMenuButton {
+            id: songMenu
+            songOf: () => row.screenModel.songAt(row.index)
+            onMessage: (text) => row.screenModel.snackbar(text)
+        }
     }
 }

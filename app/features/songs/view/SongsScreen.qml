@@ -172,6 +172,12 @@ ScreenScaffold {
                         if (currentIndex <= 0) search.forceActiveFocus()
                         else decrementCurrentIndex()
                     }
+                    // The menu key or Shift+F10 opens the selected song's menu.
+                    Shortcut {
+                        sequences: ["Menu", "Shift+F10"]
+                        enabled: songRows.activeFocus && songRows.currentItem !== null
+                        onActivated: songRows.currentItem.openMenu()
+                    }
                     Shortcut {
                         sequence: "Ctrl+D"
                         enabled: songRows.activeFocus && songRows.currentIndex >= 0

@@ -61,9 +61,12 @@ void SongMenuViewModel::setSong(const QVariant& song)
 QVariantList SongMenuViewModel::items() const
 {
   QVariantList items;
-  // Saved copies, and removal from a playlist, join with their features.
-  for (const SongMenuAction action : songMenuActions(song_, SavedCopy{}, false))
-    items << itemOf(action);
+  // Saved copies and playlists join with their features; until then their items stay out of
+  // the menu rather than offer what cannot be done.
+  for (const SongMenuAction action : songMenuActions(song_, SavedCopy{}, false)) {
+    if (action != SongMenuAction::addToPlaylist)
+      items << itemOf(action);
+  }
   return items;
 }
 

@@ -27,11 +27,13 @@ class SongMenuViewModel : public ViewModel {
   QML_ELEMENT
   Q_PROPERTY(QVariant song READ song WRITE setSong NOTIFY songChanged)
   Q_PROPERTY(QVariantList items READ items NOTIFY songChanged)
+  Q_PROPERTY(QString songName READ songName NOTIFY songChanged)
 public:
   using ViewModel::ViewModel;
 
   QVariant song() const { return QVariant::fromValue(song_); }
   void setSong(const QVariant& song);
+  QString songName() const { return song_.songName; }
   // Each item: action (its number), label, icon, danger.
   QVariantList items() const;
 

@@ -156,6 +156,12 @@ bool SongsScreenViewModel::isFavorite(int row)
   return song && song->isFavorite;
 }
 
+QVariant SongsScreenViewModel::songAt(int row) const
+{
+  const auto song = _songAt(row);
+  return song ? QVariant::fromValue(*song) : QVariant();
+}
+
 void SongsScreenViewModel::typeSearch(const QString& text)
 {
   searchTimer_ = cells().read(state::clockProvider)->startTimer(searchDelay, [this, text] { submitSearch(text); });

@@ -59,6 +59,8 @@ public:
   // 0 stopped, 1 playing, 2 waiting (loading or buffering while asked to play).
   Q_INVOKABLE int statusOf(const QString& songId);
   Q_INVOKABLE bool isFavorite(int row);
+  // The song of a row, for its menu.
+  Q_INVOKABLE QVariant songAt(int row) const;
 
   // Each keystroke; the search runs once the typing pauses.
   Q_INVOKABLE void typeSearch(const QString& text);
