@@ -65,7 +65,10 @@ int main(int argc, char** argv)
   const QCommandLineOption sessionDays(QStringLiteral("session-days"),
                                        QStringLiteral("Days without use after which a session ends (default 30)."),
                                        QStringLiteral("DAYS"), QStringLiteral("30"));
-  parser.addOptions({data, host, port, demo, demoPassword, fault, faults, publicUrl, sendmail, sessionDays});
+  const QCommandLineOption demoSongs(QStringLiteral("demo-songs"),
+                                     QStringLiteral("With --demo: this many more songs, sharing the demo songs' files."),
+                                     QStringLiteral("N"), QStringLiteral("0"));
+  parser.addOptions({data, host, port, demo, demoPassword, demoSongs, fault, faults, publicUrl, sendmail, sessionDays});
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Optional: enable-mfa EMAIL"));
   parser.process(application);
 
@@ -80,6 +83,12 @@ int main(int argc, char** argv)
   }
   options.demo = parser.isSet(demo);
   options.demoPassword = parser.value(demoPassword);
+  bool songsOk = false;
+  options.demoExtraSongs = parser.value(demoSongs).toInt(&songsOk);
+  if (!songsOk || options.demoExtraSongs < 0) {
+    std::fprintf(stderr, "Bad --demo-songs\n");
+    return 2;
+  }
   options.faultRules = parser.values(fault);
   options.faultFile = parser.value(faults);
   options.sendmailProgram = parser.value(sendmail);

@@ -42,7 +42,7 @@ ServerApp::ServerApp(const ServerOptions& options)
   playlists_.addRoutes(router_);
   media_.addRoutes(router_);
   if (options.demo)
-    seedDemo(context_, accounts_, options.demoPassword);
+    seedDemo(context_, accounts_, options.demoPassword, options.demoExtraSongs);
   accounts_.purgeExpired();
   purgeTimer_.setInterval(std::chrono::hours(1));
   QObject::connect(&purgeTimer_, &QTimer::timeout, [this] { accounts_.purgeExpired(); });

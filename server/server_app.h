@@ -23,6 +23,7 @@ struct ServerOptions {
   quint16 port = 0;  // 0: any free port
   bool demo = false;
   QString demoPassword = QStringLiteral("demo-password");
+  int demoExtraSongs = 0;  // more demo songs, sharing the demo songs' files
   QStringList faultRules;
   QString faultFile;
   // The address clients use (behind a proxy, say); empty: the listening address.

@@ -4,10 +4,12 @@
 #include "cover_art.h"
 
 #include "accounts/accounts_api.h"
+#include "security/crypto.h"
 #include "songs/song_store.h"
 
 #include <QColor>
 #include <QDebug>
+#include <QSqlQuery>
 
 namespace orvane::server {
 
@@ -34,9 +36,35 @@ const DemoSong demoSongs[] = {
 
 constexpr int sampleRate = 22050;
 
+// Songs older than the demo songs, each a copy of one of them under a numbered name.
+void seedExtraSongs(ServerContext& context, const QString& ownerId, int count)
+{
+  QSqlQuery originals = context.db.run(QStringLiteral("SELECT artist, hex_code, audio_file, cover_file, waveform FROM songs "
+                                                      "WHERE owner_id = ?"),
+                                       {ownerId});
+  struct Original {
+    QVariant artist, hexCode, audio, cover, waveform;
+  };
+  std::vector<Original> sources;
+  while (originals.next())
+    sources.push_back({originals.value(0), originals.value(1), originals.value(2), originals.value(3), originals.value(4)});
+  if (sources.empty())
+    return;
+  const QDateTime oldest = context.now().addDays(-1);
+  context.db.transaction([&] {
+    for (int i = 1; i <= count; ++i) {
+      const Original& source = sources[static_cast<size_t>(i) % sources.size()];
+      context.db.run(QStringLiteral("INSERT INTO songs (id, owner_id, song_name, artist, hex_code, created_at, audio_file, "
+                                    "cover_file, waveform) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {crypto::randomHex(16), ownerId, QStringLiteral("Demo Song %1").arg(i), source.artist, source.hexCode,
+                      oldest.addSecs(-i).toUTC().toString(Qt::ISODateWithMs), source.audio, source.cover, source.waveform});
+    }
+  });
+}
+
 }  // namespace
 
-void seedDemo(ServerContext& context, AccountsApi& accounts, const QString& demoPassword)
+void seedDemo(ServerContext& context, AccountsApi& accounts, const QString& demoPassword, int extraSongs)
 {
   if (context.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE email = ?"), {demoEmail}).isValid())
     return;
@@ -67,6 +95,7 @@ void seedDemo(ServerContext& context, AccountsApi& accounts, const QString& demo
     createSong(context, song);
     ++seed;
   }
+  seedExtraSongs(context, ownerId, extraSongs);
   qInfo().noquote() << QStringLiteral("Demo data ready: sign in as %1").arg(demoEmail);
 }
 

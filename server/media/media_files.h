@@ -20,6 +20,7 @@ QByteArray contentTypeOf(const QString& name);
 // The address path a client fetches the file from: "/media/audio/<name>", "/media/covers/<name>".
 QString mediaUrlPath(MediaKind kind, const QString& name);
 // Removes stored files, audio or cover, by name; unknown names are skipped.
+// Removes the files that no song uses any more.
 void removeMediaFiles(const ServerContext& context, const QStringList& names);
 
 }  // namespace orvane::server

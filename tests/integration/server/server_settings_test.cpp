@@ -95,4 +95,25 @@ TEST(ServerSettings, WithoutAMailProgramTheLogSaysSoWithoutTheCode)
   EXPECT_EQ(stored.toInt(), 1) << "the code exists; only its delivery failed";
 }
 
+TEST(ServerSettings, ManyDemoSongsShareTheirFilesAndDeletingOneKeepsTheOthersPlaying)
+{
+  server::ServerOptions options;
+  options.demo = true;
+  options.demoExtraSongs = 30;
+  Server server(options);
+  const QString owner = server.http->postJson(QStringLiteral("/auth/login"),
+                                              {{QStringLiteral("email"), server::demoEmail},
+                                               {QStringLiteral("password"), QStringLiteral("demo-password")}})
+                            .json().value(QStringLiteral("token")).toString();
+  const QJsonArray found = server.http->get(QStringLiteral("/song/list?q=Demo%20Song%208&limit=5"), owner)
+                               .json().value(QStringLiteral("items")).toArray();
+  ASSERT_FALSE(found.isEmpty());
+  const QJsonObject extra = found.first().toObject();
+  const QString audio = extra.value(QStringLiteral("song_url")).toString();
+  EXPECT_EQ(server.http->send("DELETE", QStringLiteral("/song/") + extra.value(QStringLiteral("id")).toString(), {}, owner).status, 204);
+  EXPECT_EQ(server.http->get(audio).status, 200) << "the file still belongs to the songs that share it";
+  const int total = server.app->context().db.scalar(QStringLiteral("SELECT COUNT(*) FROM songs")).toInt();
+  EXPECT_EQ(total, 8 + 30 - 1);
+}
+
 }  // namespace
