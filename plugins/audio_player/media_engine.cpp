@@ -1,5 +1,8 @@
 #include "media_engine.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+
 namespace orvane {
 
 void MediaEngine::initialise()
@@ -21,6 +24,17 @@ void MediaEngine::initialise()
 
 void MediaEngine::open(quint64 token, const QUrl& source)
 {
+  // Qt 6.4's FFmpeg backend crashes in its render thread when it plays without an output device;
+  // without one, every open fails with a reason instead.
+  if (QMediaDevices::defaultAudioOutput().isNull()) {
+    player_->setSource(QUrl());
+    snapshot_.openToken = token;
+    ++snapshot_.errorCount;
+    snapshot_.errorCode = static_cast<int>(QMediaPlayer::ResourceError);
+    snapshot_.errorMessage = noOutputDevice;
+    publish();
+    return;
+  }
   // Signals of the old source that arrive while the new one opens must not count for it, nor its
   // error.
   snapshot_.openToken = 0;

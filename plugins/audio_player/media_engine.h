@@ -31,6 +31,8 @@ struct MediaSnapshot {
 class MediaEngine final : public QObject {
   Q_OBJECT
 public:
+  static inline const QString noOutputDevice = QStringLiteral("No sound output device is available on this computer.");
+
   MediaEngine() = default;
 
 public Q_SLOTS:

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Orvane.App
 
 // The songs of one scope: Home (all songs) and Library (favourites) show it with their own
@@ -66,6 +67,27 @@ ScreenScaffold {
                     }
                 }
             }
+        }
+    }
+
+    // Home takes on the colour of the song that plays, fading out diagonally.
+    Shape {
+        id: backdrop
+        anchors.fill: parent
+        visible: screen.screenModel.backdropColor.a > 0
+        ShapePath {
+            strokeWidth: 0
+            strokeColor: "transparent"
+            fillGradient: LinearGradient {
+                x1: 0; y1: 0
+                x2: backdrop.width; y2: backdrop.height
+                GradientStop { position: 0.0; color: screen.screenModel.backdropColor }
+                GradientStop { position: 0.3; color: "transparent" }
+            }
+            PathLine { x: backdrop.width; y: 0 }
+            PathLine { x: backdrop.width; y: backdrop.height }
+            PathLine { x: 0; y: backdrop.height }
+            PathLine { x: 0; y: 0 }
         }
     }
 

@@ -142,6 +142,12 @@ QString SongsScreenViewModel::shownSongId()
   return current ? current->id : QString();
 }
 
+QColor SongsScreenViewModel::backdropColor()
+{
+  const auto current = cells().read(currentSongProvider);
+  return scope_ == SongScope::all && current ? current->color : QColor(Qt::transparent);
+}
+
 int SongsScreenViewModel::statusOf(const QString& songId)
 {
   const auto player = cells().read(playerStateProvider).valueOrNone();

@@ -6,6 +6,8 @@
 
 #include "core/view/view_model.h"
 
+#include <QColor>
+
 #include <memory>
 #include <optional>
 
@@ -32,6 +34,8 @@ class SongsScreenViewModel : public ViewModel {
   Q_PROPERTY(QString emptyText READ emptyText NOTIFY listChanged)
   Q_PROPERTY(bool uploadRowShown READ uploadRowShown NOTIFY listChanged)
   Q_PROPERTY(QString shownSongId READ shownSongId NOTIFY shownSongChanged)
+  // The colour behind Home while a song is current; transparent otherwise.
+  Q_PROPERTY(QColor backdropColor READ backdropColor NOTIFY statusChanged)
   Q_PROPERTY(int statusVersion READ statusVersion NOTIFY statusChanged)
   Q_PROPERTY(bool wide MEMBER wide_ NOTIFY wideChanged)
 public:
@@ -54,6 +58,7 @@ public:
   QString emptyText();
   bool uploadRowShown();
   QString shownSongId();
+  QColor backdropColor();
   int statusVersion() const { return statusVersion_; }
 
   // 0 stopped, 1 playing, 2 waiting (loading or buffering while asked to play).
