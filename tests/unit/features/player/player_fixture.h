@@ -4,6 +4,8 @@
 #include "features/player/viewmodel/play_queue.h"
 #include "features/player/viewmodel/playback_error.h"
 
+#include "features/auth/viewmodel/current_user_notifier.h"
+
 #include "support/account_fixture.h"
 
 namespace orvane::testing {
@@ -52,6 +54,26 @@ struct PlayerFixture : AccountFixture {
   }
   QStringList opens() const { return player->calls.filter(QStringLiteral("open ")); }
   qsizetype plays() const { return player->calls.count(QStringLiteral("play")); }
+};
+
+// As PlayerFixture, with a saved session that the app confirms at start (user u1).
+struct SignedInPlayerFixture : PlayerFixture {
+  void SetUp() override
+  {
+    keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+    PlayerFixture::SetUp();
+    signInAs(QStringLiteral("u1"));
+  }
+  // The server confirms the session as this user's.
+  void signInAs(const QString& userId)
+  {
+    peer.script(ScriptedReply::json(200, QStringLiteral(R"({"id":"%1","name":"N","email":"e@x.test"})").arg(userId).toUtf8()));
+    container->invalidate(currentUserProvider);
+    ASSERT_TRUE(runUntil([&] {
+      const auto user = container->read(currentUserProvider);
+      return user.hasData() && *user.value() && (*user.value())->id == userId;
+    }));
+  }
 };
 
 }  // namespace orvane::testing

@@ -66,15 +66,8 @@ TEST(EditSong, OnlyChangedFieldsAreSent)
   EXPECT_EQ(colour->hexCode, QStringLiteral("ff0000"));
 }
 
-struct SongMenu : PlayerFixture {
+struct SongMenu : SignedInPlayerFixture {
   QStringList messages;
-  void SetUp() override
-  {
-    keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
-    PlayerFixture::SetUp();
-    peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"N","email":"e@x.test"})"));
-    ASSERT_TRUE(runUntil([&] { return container->read(currentUserProvider).hasData(); }));
-  }
   std::unique_ptr<SongMenuViewModel> menuFor(const SongModel& song)
   {
     auto menu = std::make_unique<SongMenuViewModel>();

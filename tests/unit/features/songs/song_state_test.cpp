@@ -16,23 +16,7 @@ using namespace orvane::testing;
 
 namespace {
 
-// A started app with user u1 signed in.
-struct SongState : PlayerFixture {
-  void SetUp() override
-  {
-    keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
-    PlayerFixture::SetUp();
-    signInAs(QStringLiteral("u1"));
-  }
-  void signInAs(const QString& userId)
-  {
-    peer.script(ScriptedReply::json(200, QStringLiteral(R"({"id":"%1","name":"N","email":"e@x.test"})").arg(userId).toUtf8()));
-    container->invalidate(currentUserProvider);
-    ASSERT_TRUE(runUntil([&] {
-      const auto user = container->read(currentUserProvider);
-      return user.hasData() && *user.value() && (*user.value())->id == userId;
-    }));
-  }
+struct SongState : SignedInPlayerFixture {
   QStringList history() { return idsOf(container->read(recentlyPlayedProvider)); }
   void play(const QString& id) { finished(current()->playOrToggle(song(id))); }
   std::shared_ptr<Favorites> favorites() { return container->readHolder(favoritesProvider); }

@@ -32,16 +32,8 @@ QByteArray pageOf(const QStringList& ids, bool favourites = false, const QString
       .toJson(QJsonDocument::Compact);
 }
 
-struct SongsScreen : PlayerFixture {
+struct SongsScreen : SignedInPlayerFixture {
   QStringList messages;
-
-  void SetUp() override
-  {
-    keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
-    PlayerFixture::SetUp();
-    peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"N","email":"e@x.test"})"));
-    ASSERT_TRUE(runUntil([&] { return container->read(currentUserProvider).hasData(); }));
-  }
 
   template <class Model>
   std::unique_ptr<Model> open(const QByteArray& firstPage)
