@@ -33,11 +33,9 @@ Item {
             }
         }
 
-        // The mini player joins here, above the bar.
-        Item {
-            id: miniPlayerSlot
+        MusicSlab {
             Layout.fillWidth: true
-            implicitHeight: 0
+            Layout.preferredHeight: implicitHeight
         }
 
         NavigationBar {
