@@ -70,12 +70,13 @@ QCoro::Task<> CurrentSong::_load(SongModel song, Milliseconds position)
   // A saved copy on this device would be opened first here (with its saved cover as artwork); the
   // downloads join this step. Without one the song streams from its address.
   bool tooSlow = false;
-  std::unique_ptr<TimerHandle> limit = ref().read(state::clockProvider)->startTimer(openTimeLimit, [this, &tooSlow] {
+  AudioPlayer& player = _player();
+  std::unique_ptr<TimerHandle> limit = ref().read(state::clockProvider)->startTimer(openTimeLimit, [&player, &tooSlow] {
     tooSlow = true;
-    _player().stop();  // ends the waiting open
+    player.stop();  // ends the waiting open
   });
   try {
-    co_await _player().open(QUrl(song.songUrl), position, nowPlayingOf(song));
+    co_await player.open(QUrl(song.songUrl), position, nowPlayingOf(song));
     dropped_ = false;
   } catch (const LoadInterrupted&) {
     // A newer load took over and decides from here, unless the limit ended this one.

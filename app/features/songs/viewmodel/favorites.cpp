@@ -33,7 +33,8 @@ QCoro::Task<std::optional<QString>> Favorites::toggle(SongModel song)
     failure = QStringLiteral("You are not logged in.");
   } else {
     // An unauthorized answer here leaves the session alone: only the mark failed.
-    const Outcome<void> outcome = co_await ref().read(songsRepositoryProvider)->setFavorite(favorite, song.id, *token);
+    auto songs = ref().read(songsRepositoryProvider);
+    const Outcome<void> outcome = co_await songs->setFavorite(favorite, song.id, *token);
     if (const auto error = outcome.failure())
       failure = error->message;
   }

@@ -86,42 +86,31 @@ QCoro::Task<> SongMenuViewModel::_share(SongModel song)
                                      : QStringLiteral("Link copied. Anyone with it can listen."));
 }
 
-void SongMenuViewModel::stopSharing() { _stopSharing(song_); }
-
-QCoro::Task<> SongMenuViewModel::_stopSharing(SongModel song)
+void SongMenuViewModel::stopSharing()
 {
-  QPointer<SongMenuViewModel> self(this);
-  auto actions = cells().read(songActionsProvider);
-  const std::optional<QString> failure = co_await actions->stopSharing(song);
-  if (self)
-    Q_EMIT self->snackbar(failure.value_or(QStringLiteral("The link no longer works")));
+  _say(cells().read(songActionsProvider)->stopSharing(song_), QStringLiteral("The link no longer works"));
 }
 
-void SongMenuViewModel::remove() { _remove(song_); }
+void SongMenuViewModel::remove() { _say(cells().read(songActionsProvider)->remove(song_), QStringLiteral("Song deleted")); }
 
-QCoro::Task<> SongMenuViewModel::_remove(SongModel song)
+void SongMenuViewModel::saveChanges(const QVariantMap& fields)
 {
-  QPointer<SongMenuViewModel> self(this);
-  auto actions = cells().read(songActionsProvider);
-  const std::optional<QString> failure = co_await actions->remove(song);
-  if (self)
-    Q_EMIT self->snackbar(failure.value_or(QStringLiteral("Song deleted")));
-}
-
-void SongMenuViewModel::saveChanges(const QVariantMap& changes) { _edit(song_, changes); }
-
-QCoro::Task<> SongMenuViewModel::_edit(SongModel song, QVariantMap fields)
-{
-  QPointer<SongMenuViewModel> self(this);
   const auto field = [&fields](const char* name) -> std::optional<QString> {
     const QVariant value = fields.value(QString::fromLatin1(name));
     return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
   };
   const SongChanges changes{field("songName"), field("artist"), field("hexCode"), field("lyrics")};
-  auto actions = cells().read(songActionsProvider);
-  const std::optional<QString> failure = co_await actions->edit(song, changes);
+  _say(cells().read(songActionsProvider)->edit(song_, changes), QStringLiteral("Song updated"));
+}
+
+QCoro::Task<> SongMenuViewModel::_say(QCoro::Task<std::optional<QString>> action, QString success)
+{
+  // The action runs on in the kept-alive song actions; the menu only says how it went, if it is
+  // still there to say it.
+  QPointer<SongMenuViewModel> self(this);
+  const std::optional<QString> failure = co_await std::move(action);
   if (self)
-    Q_EMIT self->snackbar(failure.value_or(QStringLiteral("Song updated")));
+    Q_EMIT self->snackbar(failure.value_or(success));
 }
 
 }  // namespace orvane

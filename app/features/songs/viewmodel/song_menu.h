@@ -49,9 +49,8 @@ Q_SIGNALS:
 
 private:
   QCoro::Task<> _share(SongModel song);
-  QCoro::Task<> _stopSharing(SongModel song);
-  QCoro::Task<> _remove(SongModel song);
-  QCoro::Task<> _edit(SongModel song, QVariantMap changes);
+  // Shows the action's message, or success when it returns none.
+  QCoro::Task<> _say(QCoro::Task<std::optional<QString>> action, QString success);
 
   SongModel song_;
 };

@@ -57,7 +57,7 @@ void SongsScreenViewModel::_watchList()
 {
   // A list of another search text is no longer watched here, so it can go.
   auto watch = std::make_unique<state::Consumer>(cells().container());
-  watch->watch(songListProvider(SongListKey{searchText(), scope_}), [this] { _updateSongs(); });
+  watch->watch(songListProvider(_listKey()), [this] { _updateSongs(); });
   listWatch_ = std::move(watch);
   _updateSongs();
 }
@@ -66,7 +66,7 @@ void SongsScreenViewModel::_updateSongs()
 {
   if (!listWatch_)
     return;
-  const auto list = cells().read(songListProvider(SongListKey{searchText(), scope_})).valueOrNone();
+  const auto list = _list().valueOrNone();
   QList<SongModel> visible;
   if (list) {
     const auto marks = cells().read(favoritesProvider);
@@ -82,6 +82,10 @@ void SongsScreenViewModel::_updateSongs()
   Q_EMIT listChanged();
 }
 
+SongListKey SongsScreenViewModel::_listKey() { return SongListKey{searchText(), scope_}; }
+
+state::Loadable<SongListState> SongsScreenViewModel::_list() { return cells().read(songListProvider(_listKey())); }
+
 QString SongsScreenViewModel::title() const
 {
   return scope_ == SongScope::all ? QStringLiteral("Songs") : QStringLiteral("Library");
@@ -91,7 +95,7 @@ QString SongsScreenViewModel::searchText() { return cells().read(searchQueryProv
 
 QString SongsScreenViewModel::listState()
 {
-  const auto list = cells().read(songListProvider(SongListKey{searchText(), scope_}));
+  const auto list = _list();
   // Data stays on screen while a rebuilt list loads again.
   if (list.valueOrNone())
     return QStringLiteral("data");
@@ -100,7 +104,7 @@ QString SongsScreenViewModel::listState()
 
 QString SongsScreenViewModel::errorText()
 {
-  return cells().read(songListProvider(SongListKey{searchText(), scope_})).errorMessage();
+  return _list().errorMessage();
 }
 
 bool SongsScreenViewModel::homeLayout()
@@ -110,13 +114,13 @@ bool SongsScreenViewModel::homeLayout()
 
 bool SongsScreenViewModel::hasMore()
 {
-  const auto list = cells().read(songListProvider(SongListKey{searchText(), scope_})).valueOrNone();
+  const auto list = _list().valueOrNone();
   return list && list->nextCursor.has_value();
 }
 
 QString SongsScreenViewModel::loadMoreError()
 {
-  const auto list = cells().read(songListProvider(SongListKey{searchText(), scope_})).valueOrNone();
+  const auto list = _list().valueOrNone();
   return list && list->loadMoreError ? *list->loadMoreError : QString();
 }
 
@@ -249,10 +253,10 @@ QCoro::Task<> SongsScreenViewModel::_toggleFavorite(SongModel song)
 
 void SongsScreenViewModel::loadMore()
 {
-  cells().readHolder(songListProvider(SongListKey{searchText(), scope_}))->loadMore();
+  cells().readHolder(songListProvider(_listKey()))->loadMore();
 }
 
-void SongsScreenViewModel::retry() { cells().invalidate(songListProvider(SongListKey{searchText(), scope_})); }
+void SongsScreenViewModel::retry() { cells().invalidate(songListProvider(_listKey())); }
 
 void SongsScreenViewModel::refreshAll() { cells().invalidateAll(songListProvider); }
 

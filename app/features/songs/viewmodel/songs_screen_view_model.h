@@ -1,5 +1,6 @@
 #pragma once
 
+#include "song_list.h"
 #include "song_list_model.h"
 
 #include "features/songs/model/song_scope.h"
@@ -91,6 +92,9 @@ protected:
   void onAttached() override;
 
 private:
+  // The list of the present search text, and its state.
+  SongListKey _listKey();
+  state::Loadable<SongListState> _list();
   void _watchList();
   void _updateSongs();
   void _open(const SongModel& song);
