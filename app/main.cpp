@@ -4,7 +4,7 @@
 
 #include "core/constants/dot_env.h"
 #include "core/desktop_window.h"
-#include "core/platform/clipboard_provider.h"
+#include "core/platform/service_providers.h"
 #include "core/platform/desktop/json_file_preferences.h"
 #include "core/platform/tray_icon.h"
 #include "core/platform/unavailable/unavailable_services.h"
@@ -31,6 +31,17 @@ AppRun::AppRun(QQuickView& view, Platform platform, QString assetFolder)
 
 // The container goes first: its cells may still use the services while they are disposed.
 AppRun::~AppRun() { container.reset(); }
+
+namespace {
+
+// The services belong to the run and the plug-ins; the container only borrows them.
+template <typename Service>
+std::shared_ptr<Service> borrowed(Service* service)
+{
+  return std::shared_ptr<Service>(service, [](Service*) {});
+}
+
+}  // namespace
 
 QCoro::Task<> main(AppRun& run)
 {
@@ -60,13 +71,13 @@ QCoro::Task<> main(AppRun& run)
     // history's; the downloads store's comes last.
     Q_UNUSED(downloads);
 
-    // The player belongs to the host's plug-in; the container only borrows it.
-    const std::shared_ptr<AudioPlayer> player(run.platform.audioPlayer, [](AudioPlayer*) {});
     run.container = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWith(authLocalRepositoryProvider, session),
         state::overrideWith(songsLocalRepositoryProvider, history),
-        state::overrideWith(clipboardProvider, std::shared_ptr<Clipboard>(run.platform.clipboard, [](Clipboard*) {})),
-        state::overrideWith(audioPlayerProvider, player),
+        state::overrideWith(clipboardProvider, borrowed(run.platform.clipboard)),
+        state::overrideWith(urlOpenerProvider, borrowed(run.platform.urlOpener)),
+        state::overrideWith(hostNameProvider, borrowed(run.platform.hostName)),
+        state::overrideWith(audioPlayerProvider, borrowed(run.platform.audioPlayer)),
     });
     showMyApp(run);
   } catch (const std::exception& error) {

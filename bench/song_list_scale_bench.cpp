@@ -10,7 +10,7 @@
 #include "features/songs/viewmodel/songs_screen_view_model.h"
 
 #include "core/constants/dot_env.h"
-#include "core/platform/clipboard_provider.h"
+#include "core/platform/service_providers.h"
 #include "core/state/state.h"
 
 #include "support/event_loop.h"

@@ -26,6 +26,8 @@ Item {
         pages: navigation.router.pages
     }
 
+    AppKeys { anchors.fill: parent }
+
     SnackbarHost {
         anchors.left: parent.left
         anchors.right: parent.right

@@ -18,7 +18,7 @@ const QList<Route>& RouteTable::routes()
       {QStringLiteral("/library/downloads"), QStringLiteral("core/widgets/PendingScreen.qml"), 1, QStringLiteral("/library")},
       {QStringLiteral("/playlists"), QStringLiteral("core/widgets/PendingScreen.qml"), 2},
       {QStringLiteral("/playlists/:id"), QStringLiteral("core/widgets/PendingScreen.qml"), 2, QStringLiteral("/playlists")},
-      {QStringLiteral("/player"), QStringLiteral("core/widgets/PendingScreen.qml")},
+      {QStringLiteral("/player"), QStringLiteral("features/player/view/PlayerScreen.qml")},
       {QStringLiteral("/upload"), QStringLiteral("core/widgets/PendingScreen.qml")},
   };
   return table;

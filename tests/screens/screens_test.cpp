@@ -2,6 +2,12 @@
 // With ORVANE_SCREENSHOT_DIR set, each step is also saved as a picture there.
 #include "core/router/app_router_provider.h"
 #include "features/auth/viewmodel/account_dialog_models.h"
+#include "features/player/viewmodel/lyrics_view_model.h"
+#include "features/player/viewmodel/mini_player_view_model.h"
+#include "features/player/viewmodel/player_keys_view_model.h"
+#include "features/player/viewmodel/player_screen_view_model.h"
+#include "features/player/viewmodel/player_view_model.h"
+#include "features/player/viewmodel/queue_sheet_model.h"
 #include "features/songs/viewmodel/songs_screen_view_model.h"
 #include "core/theme/app_style.h"
 #include "core/view/view_model.h"
@@ -18,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QTest>
 
 void qml_register_types_Orvane_App();
 
@@ -104,14 +111,16 @@ struct Screens : AccountFixture {
     return found;
   }
 
-  // Screens that a stack made hang from their stack as items, not as QObject children.
   template <class Model>
   static Model* lastModelIn(QObject* object)
   {
-    Model* found = nullptr;
-    const auto models = object->findChildren<Model*>(Qt::FindDirectChildrenOnly);
-    if (!models.isEmpty())
-      found = models.last();
+    return qobject_cast<Model*>(lastObjectIn(object, [](QObject* candidate) { return qobject_cast<Model*>(candidate) != nullptr; }));
+  }
+
+  // Screens that a stack made hang from their stack as items, not as QObject children.
+  static QObject* lastObjectIn(QObject* object, const std::function<bool(QObject*)>& matches)
+  {
+    QObject* found = nullptr;
     QObjectList below = object->children();
     if (auto* item = qobject_cast<QQuickItem*>(object)) {
       for (QQuickItem* child : item->childItems()) {
@@ -120,10 +129,26 @@ struct Screens : AccountFixture {
       }
     }
     for (QObject* child : below) {
-      if (Model* deeper = lastModelIn<Model>(child))
+      if (matches(child))
+        found = child;
+      if (QObject* deeper = lastObjectIn(child, matches))
         found = deeper;
     }
     return found;
+  }
+
+  // A closing sheet still blocks the window's keys until it has slid away.
+  bool noPopupShown()
+  {
+    for (QQuickItem* layer : view->contentItem()->childItems()) {
+      if (!layer->inherits("QQuickOverlay"))
+        continue;
+      for (QQuickItem* popup : layer->childItems()) {
+        if (popup->isVisible())
+          return false;
+      }
+    }
+    return true;
   }
 
   void snapshot(const QString& name)
@@ -221,6 +246,87 @@ TEST_F(Screens, SignedInShowsTheShellTabsAndSettings)
 
   settings->logout();
   ASSERT_TRUE(arrivesAt(QStringLiteral("/signup")));
+  EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST_F(Screens, ThePlayerStandsBesideTheListOrOverItAndTheKeysDriveIt)
+{
+  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
+  // Cover addresses that make no request, so the peer's script stays in order.
+  peer.script(ScriptedReply::json(200, R"({"items":[
+      {"id":"s1","song_name":"Night Tram","artist":"Mira Vale","hex_code":"5e35b1","has_lyrics":true,
+       "waveform":[0.2,0.9,0.5,0.7,0.3,1.0,0.4],"created_at":"2026-03-05T17:09:00Z","song_url":"/media/audio/a.ogg","thumbnail_url":"http://127.0.0.1:9/a.png"},
+      {"id":"s2","song_name":"Harbour Lights","artist":"Jun Okada","hex_code":"ffca28","song_url":"/media/audio/b.ogg","thumbnail_url":"http://127.0.0.1:9/b.png"}],
+      "next_cursor":null})"));
+  showApp();
+  view->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  auto* home = visibleModel<HomeViewModel>();
+  ASSERT_NE(home, nullptr) << qmlWarnings().join(u'\n').toStdString();
+  ASSERT_TRUE(runUntil([&] { return home->songs()->count() == 2; }));
+
+  home->playSong(0);
+  ASSERT_TRUE(runUntil([&] { return player->state().playing; }));
+  auto* beside = visibleModel<PlayerViewModel>();
+  ASSERT_NE(beside, nullptr) << "a wide window shows the player beside the list";
+  EXPECT_EQ(beside->songName(), QStringLiteral("Night Tram"));
+  snapshot(QStringLiteral("home-wide-player"));
+
+  view->resize(600, 900);
+  auto* mini = visibleModel<MiniPlayerViewModel>();
+  ASSERT_NE(mini, nullptr);
+  snapshot(QStringLiteral("home-narrow-mini-player"));
+  mini->openPlayer();
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/player")));
+  auto* screen = visibleModel<PlayerScreenViewModel>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->songId(), QStringLiteral("s1"));
+  snapshot(QStringLiteral("player"));
+
+  // Each sheet of the tool row opens over the player.
+  QObject* sheets = lastObjectIn(view->rootObject(), [](QObject* object) { return object->objectName() == QStringLiteral("playerSheets"); });
+  ASSERT_NE(sheets, nullptr);
+  peer.script(ScriptedReply::json(200, R"({"lyrics":"[00:01.00]Lights go by\n[00:04.00]On the night tram"})"));
+  const QStringList sheetNames{QStringLiteral("sound"), QStringLiteral("lyrics"), QStringLiteral("sleep-timer"), QStringLiteral("queue")};
+  for (int index = 0; index < sheetNames.size(); ++index) {
+    QMetaObject::invokeMethod(sheets, "open", Q_ARG(QVariant, index));
+    ASSERT_TRUE(runUntil([&] { return !PlayerKeysViewModel::keysAreFree(view->activeFocusItem()); })) << "the sheet has the keys";
+    if (index == 1) {
+      auto* lyrics = visibleModel<LyricsViewModel>();
+      ASSERT_NE(lyrics, nullptr) << qmlWarnings().join(u'\n').toStdString();
+      ASSERT_TRUE(runUntil([&] { return lyrics->synced(); }));
+    }
+    snapshot(QStringLiteral("player-sheet-") + sheetNames[index]);
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+  }
+  ASSERT_TRUE(runUntil([&] { return noPopupShown(); }));
+  EXPECT_EQ(location(), QStringLiteral("/player")) << "Escape closed the sheets, not the player";
+
+  QTest::keyClick(view.get(), Qt::Key_Space);
+  ASSERT_TRUE(runUntil([&] { return !player->state().playing; })) << "Space pauses";
+  QTest::keyClick(view.get(), Qt::Key_Right, Qt::ControlModifier);
+  ASSERT_TRUE(runUntil([&] { return screen->songId() == QStringLiteral("s2"); })) << "the screen follows the queue";
+
+  QTest::keyClick(view.get(), Qt::Key_Question, Qt::ShiftModifier);
+  QObject* shortcuts = view->rootObject()->findChild<QObject*>(QStringLiteral("keyboardShortcutsSheet"));
+  ASSERT_NE(shortcuts, nullptr);
+  ASSERT_TRUE(runUntil([&] { return shortcuts->property("opened").toBool(); })) << "? lists the keys";
+  snapshot(QStringLiteral("keyboard-shortcuts"));
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  ASSERT_TRUE(runUntil([&] { return noPopupShown(); }));
+
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/home"))) << "Escape goes back";
+
+  // In the search field the keys are the field's own.
+  const bool playingBefore = player->state().playing;
+  QTest::keyClick(view.get(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(runUntil([&] { return view->activeFocusItem() && view->activeFocusItem()->inherits("QQuickTextInput"); }));
+  QTest::keyClick(view.get(), Qt::Key_Space);
+  flushEvents();
+  EXPECT_EQ(player->state().playing, playingBefore);
   EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 

@@ -5,7 +5,7 @@
 #include "features/songs/repositories/songs_local_repository.h"
 
 #include "core/constants/dot_env.h"
-#include "core/platform/clipboard_provider.h"
+#include "core/platform/service_providers.h"
 #include "core/state/state.h"
 
 #include "support/event_loop.h"
@@ -32,6 +32,8 @@ struct AccountFixture : ::testing::Test {
   FakeSecureKeyStore keyStore;
   std::shared_ptr<FakeAudioPlayer> player = std::make_shared<FakeAudioPlayer>();
   std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+  std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
+  std::shared_ptr<FakeHostName> hostName = std::make_shared<FakeHostName>();
   DiagnosticsCapture log;
   std::shared_ptr<AuthLocalRepository> session;
   std::unique_ptr<state::Container> container;
@@ -53,6 +55,8 @@ struct AccountFixture : ::testing::Test {
         state::overrideWith(authLocalRepositoryProvider, session),
         state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
         state::overrideWith(clipboardProvider, std::shared_ptr<Clipboard>(clipboard)),
+        state::overrideWith(urlOpenerProvider, std::shared_ptr<UrlOpener>(urlOpener)),
+        state::overrideWith(hostNameProvider, std::shared_ptr<HostName>(hostName)),
         state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player))});
   }
 

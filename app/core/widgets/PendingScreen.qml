@@ -4,8 +4,7 @@ import Orvane.App
 
 // Stands in for screens that arrive with later features, with the title of their address.
 ScreenScaffold {
-    title: ({ "/library/downloads": "Downloads", "/playlists": "Playlists", "/player": "Player",
-              "/upload": "Upload" })[routePath] || "Playlist"
+    title: ({ "/library/downloads": "Downloads", "/playlists": "Playlists", "/upload": "Upload" })[routePath] || "Playlist"
 
     Label {
         anchors.centerIn: parent

@@ -2,6 +2,7 @@
 
 #include "core/platform/audio_player.h"
 #include "core/platform/secure_key_store.h"
+#include "core/platform/url_opener.h"
 #include "core/utils/diagnostics.h"
 
 #include <stdexcept>
@@ -41,6 +42,11 @@ public:
   NowPlayingItem nowPlaying() const override { return {}; }
 };
 
+class UnavailableUrlOpener final : public UrlOpener {
+public:
+  bool open(const QUrl&) override { return false; }
+};
+
 template <class StandIn, class Service>
 void standIn(Service*& service, std::vector<std::unique_ptr<QObject>>& owned)
 {
@@ -58,6 +64,7 @@ void standInForMissingServices(Platform& platform, std::vector<std::unique_ptr<Q
 {
   standIn<UnavailableKeyStore>(platform.secureKeyStore, owned);
   standIn<UnavailableAudioPlayer>(platform.audioPlayer, owned);
+  standIn<UnavailableUrlOpener>(platform.urlOpener, owned);
 }
 
 }  // namespace orvane

@@ -51,11 +51,10 @@ Rectangle {
             Label { Layout.fillWidth: true; text: mini.songName; color: mini.foreground; elide: Text.ElideRight; font.pixelSize: 15 }
             Label { Layout.fillWidth: true; text: mini.artist; color: mini.artistColor; elide: Text.ElideRight; font.pixelSize: 13 }
         }
-        ToolButton {
-            ToolTip.text: mini.isFavorite ? "Remove from favorites" : "Add to favorites"
-            ToolTip.visible: hovered
-            Accessible.name: ToolTip.text
-            contentItem: Icon { name: mini.isFavorite ? "favorite" : "favorite_border"; color: mini.foreground }
+        FavoriteButton {
+            favorite: mini.isFavorite
+            tint: mini.foreground
+            favoriteTint: mini.foreground
             onClicked: mini.toggleFavorite()
         }
         ToolButton {

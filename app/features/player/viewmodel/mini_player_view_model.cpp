@@ -3,11 +3,10 @@
 #include "current_song.h"
 #include "player_streams.h"
 
+#include "features/songs/viewmodel/favorite_toggle.h"
 #include "features/songs/viewmodel/favorites.h"
 
 #include "core/router/app_router_provider.h"
-
-#include <QPointer>
 
 namespace orvane {
 
@@ -97,18 +96,10 @@ double MiniPlayerViewModel::progress()
 
 void MiniPlayerViewModel::togglePlay() { cells().readHolder(currentSongProvider)->togglePlay(); }
 
-void MiniPlayerViewModel::toggleFavorite() { _toggleFavorite(); }
-
-QCoro::Task<> MiniPlayerViewModel::_toggleFavorite()
+void MiniPlayerViewModel::toggleFavorite()
 {
-  const auto song = cells().read(currentSongProvider);
-  if (!song)
-    co_return;
-  QPointer<MiniPlayerViewModel> self(this);
-  auto favorites = cells().readHolder(favoritesProvider);
-  const std::optional<QString> failure = co_await favorites->toggle(*song);
-  if (failure && self)
-    Q_EMIT self->snackbar(QStringLiteral("Could not change the favorite: ") + *failure);
+  if (const auto song = cells().read(currentSongProvider))
+    toggleFavoriteOn(*this, cells().readHolder(favoritesProvider), *song);
 }
 
 void MiniPlayerViewModel::openPlayer()

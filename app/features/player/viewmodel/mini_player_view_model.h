@@ -53,9 +53,6 @@ Q_SIGNALS:
 
 protected:
   void onAttached() override;
-
-private:
-  QCoro::Task<> _toggleFavorite();
 };
 
 }  // namespace orvane

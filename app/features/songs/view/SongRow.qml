@@ -48,14 +48,8 @@ ItemDelegate {
                 font.pixelSize: 13
             }
         }
-        ToolButton {
-            ToolTip.text: row.isFavorite ? "Remove from favorites" : "Add to favorites"
-            ToolTip.visible: hovered
-            Accessible.name: ToolTip.text
-            contentItem: Icon {
-                name: row.isFavorite ? "favorite" : "favorite_border"
-                color: row.isFavorite ? Theme.error : "white"
-            }
+        FavoriteButton {
+            favorite: row.isFavorite
             onClicked: screenModel.toggleFavorite(row.index)
         }
         PlayControl {

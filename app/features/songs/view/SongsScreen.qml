@@ -247,15 +247,23 @@ ScreenScaffold {
             color: Theme.fieldBorder
         }
 
-        // The player of the shown song joins here; until then the shown song is named.
-        Label {
+        Item {
             visible: screen.screenModel.wide
             Layout.fillWidth: true
             Layout.fillHeight: true
-            text: screen.screenModel.shownSongId.length > 0 ? "" : "Select a song"
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            color: Theme.muted
+            Label {
+                anchors.centerIn: parent
+                visible: screen.screenModel.shownSongId.length === 0
+                text: "Select a song"
+                color: Theme.muted
+            }
+            KeyedPlayerView {
+                anchors.fill: parent
+                // Only the wide layout makes a player; the narrow one opens the player screen.
+                songId: screen.screenModel.wide ? screen.screenModel.shownSongId : ""
+                song: screen.screenModel.shownSong
+                onMessage: (text) => screen.screenModel.snackbar(text)
+            }
         }
     }
 }

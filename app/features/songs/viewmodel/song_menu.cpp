@@ -2,7 +2,7 @@
 
 #include "song_actions.h"
 
-#include "core/platform/clipboard_provider.h"
+#include "core/platform/service_providers.h"
 
 #include <QPointer>
 

@@ -1,17 +1,18 @@
 #include "songs_screen_view_model.h"
 
+#include "favorite_toggle.h"
 #include "favorites.h"
 #include "recently_played.h"
 #include "song_list.h"
 
 #include "features/player/viewmodel/current_song.h"
+#include "features/player/viewmodel/play_and_say.h"
 #include "features/player/viewmodel/play_queue.h"
 #include "features/player/viewmodel/playback_error.h"
 #include "features/player/viewmodel/player_streams.h"
 
 #include "core/router/app_router_provider.h"
 #include "core/time/clock.h"
-#include "core/utils/diagnostics.h"
 
 namespace orvane {
 
@@ -138,12 +139,19 @@ bool SongsScreenViewModel::uploadRowShown()
   return scope_ == SongScope::favorites && !hasMore() && (songs_.rowCount() > 0 || searchText().isEmpty());
 }
 
-QString SongsScreenViewModel::shownSongId()
+QVariant SongsScreenViewModel::shownSong()
 {
   if (const auto selected = cells().read(selectedSongProvider(scope_)))
-    return selected->id;
-  const auto current = cells().read(currentSongProvider);
-  return current ? current->id : QString();
+    return QVariant::fromValue(*selected);
+  if (const auto current = cells().read(currentSongProvider))
+    return QVariant::fromValue(*current);
+  return {};
+}
+
+QString SongsScreenViewModel::shownSongId()
+{
+  const QVariant shown = shownSong();
+  return shown.isValid() ? shown.value<SongModel>().id : QString();
 }
 
 QColor SongsScreenViewModel::backdropColor()
@@ -196,23 +204,11 @@ void SongsScreenViewModel::playSong(int row)
     _play(*song, songs_.songs());
 }
 
-QCoro::Task<> SongsScreenViewModel::_play(SongModel song, QList<SongModel> list)
+void SongsScreenViewModel::_play(const SongModel& song, const QList<SongModel>& list)
 {
-  QPointer<SongsScreenViewModel> self(this);
   cells().readHolder(selectedSongProvider(scope_))->setState(song);
   cells().readHolder(playQueueProvider)->setQueue(list);
-  auto current = cells().readHolder(currentSongProvider);
-  QString failure;
-  try {
-    co_await current->playOrToggle(song);
-  } catch (const std::exception& error) {
-    failure = QString::fromUtf8(error.what());
-  }
-  if (failure.isEmpty())
-    co_return;
-  logDiagnostic(QStringLiteral("Playback error: "), failure);
-  if (self)
-    Q_EMIT self->snackbar(QStringLiteral("Could not play this song: ") + failure);
+  playAndSay(*this, cells().readHolder(currentSongProvider)->playOrToggle(song));
 }
 
 void SongsScreenViewModel::openSong(int row)
@@ -239,16 +235,7 @@ void SongsScreenViewModel::_open(const SongModel& song)
 void SongsScreenViewModel::toggleFavorite(int row)
 {
   if (const auto song = _songAt(row))
-    _toggleFavorite(*song);
-}
-
-QCoro::Task<> SongsScreenViewModel::_toggleFavorite(SongModel song)
-{
-  QPointer<SongsScreenViewModel> self(this);
-  auto favorites = cells().readHolder(favoritesProvider);
-  const std::optional<QString> failure = co_await favorites->toggle(song);
-  if (failure && self)
-    Q_EMIT self->snackbar(QStringLiteral("Could not change the favorite: ") + *failure);
+    toggleFavoriteOn(*this, cells().readHolder(favoritesProvider), *song);
 }
 
 void SongsScreenViewModel::loadMore()

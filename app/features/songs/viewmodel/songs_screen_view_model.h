@@ -35,6 +35,7 @@ class SongsScreenViewModel : public ViewModel {
   Q_PROPERTY(QString emptyText READ emptyText NOTIFY listChanged)
   Q_PROPERTY(bool uploadRowShown READ uploadRowShown NOTIFY listChanged)
   Q_PROPERTY(QString shownSongId READ shownSongId NOTIFY shownSongChanged)
+  Q_PROPERTY(QVariant shownSong READ shownSong NOTIFY shownSongChanged)
   // The colour behind Home while a song is current; transparent otherwise.
   Q_PROPERTY(QColor backdropColor READ backdropColor NOTIFY statusChanged)
   Q_PROPERTY(int statusVersion READ statusVersion NOTIFY statusChanged)
@@ -59,6 +60,8 @@ public:
   QString emptyText();
   bool uploadRowShown();
   QString shownSongId();
+  // The selected song, or the current one when none is selected; invalid when there is neither.
+  QVariant shownSong();
   QColor backdropColor();
   int statusVersion() const { return statusVersion_; }
 
@@ -98,8 +101,7 @@ private:
   void _watchList();
   void _updateSongs();
   void _open(const SongModel& song);
-  QCoro::Task<> _play(SongModel song, QList<SongModel> list);
-  QCoro::Task<> _toggleFavorite(SongModel song);
+  void _play(const SongModel& song, const QList<SongModel>& list);
   std::optional<SongModel> _songAt(int row) const;
 
   const SongScope scope_;

@@ -5,6 +5,7 @@
 
 #include "support/fakes/diagnostics_capture.h"
 #include "support/fakes/fake_audio_player.h"
+#include "support/fakes/fake_desktop_services.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/fake_secure_key_store.h"
 #include "support/pending.h"
@@ -30,14 +31,17 @@ TEST(UnavailableServices, ServicesThatArePresentAreKeptAndNothingIsLogged)
 {
   FakeSecureKeyStore keyStore;
   FakeAudioPlayer player;
+  FakeUrlOpener urlOpener;
   Platform platform;
   platform.secureKeyStore = &keyStore;
   platform.audioPlayer = &player;
+  platform.urlOpener = &urlOpener;
   std::vector<std::unique_ptr<QObject>> owned;
   DiagnosticsCapture diagnostics;
   standInForMissingServices(platform, owned);
   EXPECT_EQ(platform.secureKeyStore, &keyStore);
   EXPECT_EQ(platform.audioPlayer, &player);
+  EXPECT_EQ(platform.urlOpener, &urlOpener);
   EXPECT_TRUE(owned.empty());
   EXPECT_TRUE(diagnostics.lines.isEmpty());
 }
@@ -70,6 +74,13 @@ TEST_F(WithoutPlugIns, WithoutAnAudioPlayerEverySongFailsToOpenWithAReason)
   ASSERT_NE(platform.audioPlayer, nullptr);
   EXPECT_TRUE(diagnostics.lines.contains(QStringLiteral("A native plug-in is not available: audio_player")));
   EXPECT_EQ(finished(openingFailure(*platform.audioPlayer)), QStringLiteral("Audio playback is not available on this computer."));
+}
+
+TEST_F(WithoutPlugIns, WithoutAURLOpenerNothingOpens)
+{
+  ASSERT_NE(platform.urlOpener, nullptr);
+  EXPECT_TRUE(diagnostics.lines.contains(QStringLiteral("A native plug-in is not available: url_opener")));
+  EXPECT_FALSE(platform.urlOpener->open(QUrl(QStringLiteral("ms-settings:bluetooth"))));
 }
 
 }  // namespace

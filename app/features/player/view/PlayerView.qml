@@ -1,0 +1,139 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvane.App
+
+// One song, large: cover, title with heart and menu, waveform, seek bar and times, the transport
+// and tool rows and the song's details, over a gradient of the song's colour.
+Item {
+    id: view
+    property alias song: player.song
+    signal message(string text)
+
+    PlayerViewModel {
+        id: player
+        onSnackbar: (text) => view.message(text)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: player.songColor }
+            GradientStop { position: 0.75; color: Theme.background }
+        }
+    }
+
+    PlayerSheets {
+        id: sheets
+        objectName: "playerSheets"
+        song: player.song
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 96
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            y: 56
+            width: Math.min(560, flick.width - 32)
+            x: (flick.width - width) / 2
+            spacing: 12
+
+            SongCover {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: Math.min(420, column.width, Math.max(160, view.height * 0.42))
+                Layout.preferredHeight: Layout.preferredWidth
+                source: player.thumbnailUrl
+                songColor: player.songColor
+                radius: 8
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label { Layout.fillWidth: true; text: player.songName; elide: Text.ElideRight; font.pixelSize: 22; font.weight: Font.DemiBold }
+                    Label { Layout.fillWidth: true; text: player.artist; elide: Text.ElideRight; color: Theme.muted; font.pixelSize: 15 }
+                }
+                FavoriteButton {
+                    favorite: player.isFavorite
+                    onClicked: player.toggleFavorite()
+                }
+                SongMenuButton {
+                    songOf: () => player.song
+                    onMessage: (text) => view.message(text)
+                }
+            }
+
+            Waveform {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                amplitudes: player.amplitudes
+                progress: player.progress
+            }
+
+            SeekBar {
+                Layout.fillWidth: true
+                player: player
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Label { text: player.seekText; color: Theme.muted; font.pixelSize: 13 }
+                Item { Layout.fillWidth: true }
+                Label { text: player.durationText; color: Theme.muted; font.pixelSize: 13 }
+            }
+
+            TransportRow {
+                Layout.fillWidth: true
+                player: player
+            }
+
+            RowLayout {
+                visible: player.deviceName.length > 0
+                Layout.alignment: Qt.AlignHCenter
+                Icon { name: "speaker_group"; color: Theme.accent; size: 20 }
+                Label { text: "Playing on " + player.deviceName; color: Theme.accent }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Repeater {
+                    model: [
+                        { tip: "Sound", icon: "devices", color: "white" },
+                        { tip: "Lyrics", icon: "lyrics", color: "white" },
+                        { tip: player.sleepTimerOn ? "Sleep timer is on" : "Sleep timer", icon: "bedtime",
+                          color: player.sleepTimerOn ? Theme.accent : "white" },
+                        { tip: "Queue", icon: "queue_music", color: "white" },
+                    ]
+                    ToolButton {
+                        required property var modelData
+                        required property int index
+                        Layout.fillWidth: true
+                        ToolTip.text: modelData.tip
+                        ToolTip.visible: hovered
+                        Accessible.name: modelData.tip
+                        contentItem: Icon {
+                            name: modelData.icon
+                            color: modelData.color
+                            // Outlined when there is nothing behind it.
+                            opacity: (index === 1 && !player.hasLyrics) || (index === 2 && !player.sleepTimerOn) ? 0.6 : 1
+                        }
+                        onClicked: sheets.open(index)
+                    }
+                }
+            }
+
+            SongDetailsCard {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                player: player
+            }
+        }
+    }
+}

@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvane.App
+
+// Where the music plays, its volume and, on this device, its speed.
+BottomSheet {
+    id: sheet
+
+    SoundSheetModel {
+        id: sound
+        onSnackbar: (text) => { if (sheet.visible) Snackbars.show(text) }
+    }
+
+    component Heading: Label {
+        Layout.leftMargin: 16
+        Layout.topMargin: 8
+        font.pixelSize: 16
+        font.weight: Font.DemiBold
+    }
+
+    Flickable {
+        width: parent.width
+        implicitHeight: column.implicitHeight
+        height: parent.height
+        contentHeight: column.implicitHeight
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: parent.width
+            spacing: 8
+
+            Heading { text: "Playing on" }
+            // The other devices of the account join this list with remote playback.
+            ItemDelegate {
+                Layout.fillWidth: true
+                contentItem: RowLayout {
+                    spacing: 16
+                    Icon { name: "laptop"; color: Theme.accent }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Label { text: "This device"; color: Theme.accent }
+                        Label { Layout.fillWidth: true; text: sound.thisDeviceName; color: Theme.muted; font.pixelSize: 13; elide: Text.ElideRight }
+                    }
+                    Icon { name: "check"; color: Theme.accent }
+                }
+            }
+            Label {
+                visible: text.length > 0
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                text: sound.devicesNote
+                color: Theme.muted
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+            }
+
+            ColumnLayout {
+                visible: sound.playsHere
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 8
+                Heading { text: "Connected outputs" }
+                Label {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    text: sound.outputsNote
+                    color: Theme.muted
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 13
+                }
+                Button {
+                    Layout.leftMargin: 8
+                    flat: true
+                    text: "Connect a Bluetooth device"
+                    icon.name: ""
+                    contentItem: RowLayout {
+                        spacing: 8
+                        Icon { name: "bluetooth"; color: Theme.accent; size: 20 }
+                        Label { text: "Connect a Bluetooth device"; color: Theme.accent }
+                    }
+                    onClicked: sound.connectBluetooth()
+                }
+            }
+
+            Heading { text: "Volume" }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Icon { name: "volume_down" }
+                Slider {
+                    Layout.fillWidth: true
+                    from: 0
+                    to: 1
+                    value: sound.volume
+                    Accessible.name: "Volume"
+                    onMoved: sound.dragVolume(value)
+                    onPressedChanged: if (!pressed) sound.endVolumeDrag()
+                }
+                Icon { name: "volume_up" }
+            }
+
+            ColumnLayout {
+                visible: sound.playsHere
+                Layout.fillWidth: true
+                spacing: 8
+                Heading { text: "Speed" }
+                RowLayout {
+                    Layout.leftMargin: 16
+                    spacing: 8
+                    Repeater {
+                        model: sound.speeds
+                        AbstractButton {
+                            id: chip
+                            required property var modelData
+                            text: modelData.label
+                            checked: modelData.selected
+                            Accessible.role: Accessible.RadioButton
+                            padding: 8
+                            leftPadding: 16
+                            rightPadding: 16
+                            contentItem: Label {
+                                text: chip.text
+                                color: chip.checked ? Theme.background : "white"
+                                font.weight: chip.checked ? Font.DemiBold : Font.Normal
+                            }
+                            background: Rectangle {
+                                radius: 8
+                                color: chip.checked ? Theme.accent : "transparent"
+                                border.color: chip.checked ? Theme.accent : Theme.fieldBorder
+                            }
+                            onClicked: sound.setSpeed(modelData.value)
+                        }
+                    }
+                }
+            }
+            Item { Layout.preferredHeight: 16 }
+        }
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/view/view_model.h"
+
+#include <QVariantList>
+
+#include <optional>
+
+namespace orvane {
+
+// The sound sheet: where the music plays, the volume and the speed of this device's player.
+class SoundSheetModel : public ViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString thisDeviceName READ thisDeviceName CONSTANT)
+  Q_PROPERTY(QString devicesNote READ devicesNote NOTIFY outputChanged)
+  Q_PROPERTY(bool playsHere READ playsHere NOTIFY outputChanged)
+  Q_PROPERTY(QString outputsNote READ outputsNote CONSTANT)
+  Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+  // Each: value, label ("1.0x"), selected.
+  Q_PROPERTY(QVariantList speeds READ speeds NOTIFY speedChanged)
+public:
+  using ViewModel::ViewModel;
+
+  QString thisDeviceName();
+  QString devicesNote();
+  bool playsHere();
+  QString outputsNote() const;
+  double volume();
+  QVariantList speeds();
+
+  // Every movement of the volume slider; the end of the drag.
+  Q_INVOKABLE void dragVolume(double volume);
+  Q_INVOKABLE void endVolumeDrag();
+  Q_INVOKABLE void setSpeed(double speed);
+  Q_INVOKABLE void connectBluetooth();
+
+Q_SIGNALS:
+  void outputChanged();
+  void volumeChanged();
+  void speedChanged();
+
+protected:
+  void onAttached() override;
+
+private:
+  std::optional<double> dragVolume_;
+};
+
+}  // namespace orvane
