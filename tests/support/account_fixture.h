@@ -31,6 +31,8 @@ struct AccountFixture : ::testing::Test {
   FakePreferences preferences;
   FakeSecureKeyStore keyStore;
   std::shared_ptr<FakeAudioPlayer> player = std::make_shared<FakeAudioPlayer>();
+  // What the app plays with: the fake unless a test puts the real player here before startApp.
+  std::shared_ptr<AudioPlayer> audioPlayer = player;
   std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
   std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
   std::shared_ptr<FakeHostName> hostName = std::make_shared<FakeHostName>();
@@ -57,7 +59,7 @@ struct AccountFixture : ::testing::Test {
         state::overrideWith(clipboardProvider, std::shared_ptr<Clipboard>(clipboard)),
         state::overrideWith(urlOpenerProvider, std::shared_ptr<UrlOpener>(urlOpener)),
         state::overrideWith(hostNameProvider, std::shared_ptr<HostName>(hostName)),
-        state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player))});
+        state::overrideWith(audioPlayerProvider, audioPlayer)});
   }
 
   // Everything the run wrote where a token must never appear.
