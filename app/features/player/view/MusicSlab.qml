@@ -80,7 +80,8 @@ Rectangle {
         color: mini.trackColor
         Rectangle {
             height: parent.height
-            width: parent.width * mini.progress
+            // Whole pixels, so the line is redrawn only when it visibly grows.
+            width: Math.round(parent.width * mini.progress)
             color: mini.foreground
         }
     }

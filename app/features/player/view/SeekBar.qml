@@ -10,7 +10,10 @@ Slider {
 
     from: 0
     to: player.durationMs > 0 ? player.durationMs : 1
-    value: player.seekValue
+    // Whole pixels of the bar: the position moves ten times a second, the thumb only when it
+    // visibly would, so a long song does not redraw the bar for nothing.
+    readonly property real millisecondsPerPixel: (to - from) / Math.max(1, availableWidth)
+    value: pressed ? player.seekValue : Math.round(player.seekValue / millisecondsPerPixel) * millisecondsPerPixel
     enabled: player.isCurrent
     Accessible.name: "Seek"
     // The app's arrow keys seek by a few seconds; the bar does not take them.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QQuickPaintedItem>
 #include <QRectF>
@@ -40,10 +41,15 @@ Q_SIGNALS:
   void colorsChanged();
 
 private:
+  void _redrawBars();
+  QImage _barsIn(const QColor& color, QSize pixels, qreal pixelRatio) const;
+
   QList<double> amplitudes_;
   double progress_ = 0;
   QColor playedColor_{0x4F, 0xAC, 0xFE};
   QColor unplayedColor_{0x2C, 0x34, 0x46};
+  QImage unplayedBars_;  // the whole waveform in each colour, at the item's size in pixels
+  QImage playedBars_;
 };
 
 }  // namespace orvane
