@@ -18,6 +18,7 @@
 #include "features/auth/viewmodel/signup_view_model.h"
 
 #include "support/account_fixture.h"
+#include "support/item_tree.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -105,35 +106,9 @@ struct Screens : AccountFixture {
   {
     Model* found = nullptr;
     runUntil([&] {
-      found = lastModelIn<Model>(view->rootObject());
+      found = lastBelow<Model>(view->rootObject());
       return found != nullptr;
     });
-    return found;
-  }
-
-  template <class Model>
-  static Model* lastModelIn(QObject* object)
-  {
-    return qobject_cast<Model*>(lastObjectIn(object, [](QObject* candidate) { return qobject_cast<Model*>(candidate) != nullptr; }));
-  }
-
-  // Screens that a stack made hang from their stack as items, not as QObject children.
-  static QObject* lastObjectIn(QObject* object, const std::function<bool(QObject*)>& matches)
-  {
-    QObject* found = nullptr;
-    QObjectList below = object->children();
-    if (auto* item = qobject_cast<QQuickItem*>(object)) {
-      for (QQuickItem* child : item->childItems()) {
-        if (!below.contains(child))
-          below << child;
-      }
-    }
-    for (QObject* child : below) {
-      if (matches(child))
-        found = child;
-      if (QObject* deeper = lastObjectIn(child, matches))
-        found = deeper;
-    }
     return found;
   }
 
@@ -286,7 +261,7 @@ TEST_F(Screens, ThePlayerStandsBesideTheListOrOverItAndTheKeysDriveIt)
   snapshot(QStringLiteral("player"));
 
   // Each sheet of the tool row opens over the player.
-  QObject* sheets = lastObjectIn(view->rootObject(), [](QObject* object) { return object->objectName() == QStringLiteral("playerSheets"); });
+  QObject* sheets = lastObjectBelow(view->rootObject(), [](QObject* object) { return object->objectName() == QStringLiteral("playerSheets"); });
   ASSERT_NE(sheets, nullptr);
   peer.script(ScriptedReply::json(200, R"({"lyrics":"[00:01.00]Lights go by\n[00:04.00]On the night tram"})"));
   const QStringList sheetNames{QStringLiteral("sound"), QStringLiteral("lyrics"), QStringLiteral("sleep-timer"), QStringLiteral("queue")};
@@ -327,6 +302,45 @@ TEST_F(Screens, ThePlayerStandsBesideTheListOrOverItAndTheKeysDriveIt)
   QTest::keyClick(view.get(), Qt::Key_Space);
   flushEvents();
   EXPECT_EQ(player->state().playing, playingBefore);
+  EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// A page of songs for the scripted server; the next cursor when more follow.
+QByteArray songPage(int first, int count, const char* nextCursor)
+{
+  QStringList items;
+  for (int i = first; i < first + count; ++i)
+    items << QStringLiteral(R"({"id":"p%1","song_name":"Paged %1","artist":"A","thumbnail_url":"http://127.0.0.1:9/c.png"})").arg(i);
+  const QString next = nextCursor ? QStringLiteral("\"%1\"").arg(QString::fromUtf8(nextCursor)) : QStringLiteral("null");
+  return QStringLiteral(R"({"items":[%1],"next_cursor":%2})").arg(items.join(u','), next).toUtf8();
+}
+
+TEST_F(Screens, ScrollingTheListToItsEndLoadsPageAfterPage)
+{
+  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
+  peer.script(ScriptedReply::json(200, songPage(0, 3, nullptr)));
+  peer.script(ScriptedReply::json(200, songPage(0, 20, "c1")));
+  peer.script(ScriptedReply::json(200, songPage(20, 20, "c2")));
+  peer.script(ScriptedReply::json(200, songPage(40, 5, nullptr)));
+  showApp();
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  auto* home = visibleModel<HomeViewModel>();
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(runUntil([&] { return home->homeLayout(); }));
+  home->submitSearch(QStringLiteral("Paged"));
+  ASSERT_TRUE(runUntil([&] { return home->songs()->count() >= 20; }));
+  auto* rows = qobject_cast<QQuickItem*>(lastObjectBelow(view->rootObject(), [](QObject* object) {
+    return object->inherits("QQuickListView") && qobject_cast<QQuickItem*>(object)->isVisible();
+  }));
+  ASSERT_NE(rows, nullptr);
+  // Only the user's scrolling brings more: each page arrives once its spinner is in sight.
+  EXPECT_EQ(home->songs()->count(), 20);
+  ASSERT_TRUE(runUntil([&] {
+    QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+    return !home->hasMore();
+  })) << home->songs()->count() << " songs loaded";
+  EXPECT_EQ(home->songs()->count(), 45);
   EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 

@@ -86,12 +86,11 @@ ListView {
         visible: carousel.screenModel.hasMore
         width: visible ? 120 : 0
         height: 180
-        BusyIndicator {
+        LoadMoreSpinner {
             anchors.centerIn: parent
             visible: carousel.screenModel.loadMoreError.length === 0
-            running: visible
-            onVisibleChanged: if (visible && parent.visible) Qt.callLater(carousel.screenModel.loadMore)
-            Component.onCompleted: if (visible && parent.visible) Qt.callLater(carousel.screenModel.loadMore)
+            screenModel: carousel.screenModel
+            list: carousel
         }
         Column {
             anchors.centerIn: parent

@@ -220,12 +220,11 @@ ScreenScaffold {
                             visible: screen.screenModel.hasMore
                             width: parent.width
                             height: visible ? 72 : 0
-                            BusyIndicator {
+                            LoadMoreSpinner {
                                 anchors.centerIn: parent
                                 visible: screen.screenModel.loadMoreError.length === 0
-                                running: visible
-                                onVisibleChanged: if (visible && parent.visible) Qt.callLater(screen.screenModel.loadMore)
-                                Component.onCompleted: if (visible && parent.visible) Qt.callLater(screen.screenModel.loadMore)
+                                screenModel: screen.screenModel
+                                list: songRows
                             }
                             Row {
                                 anchors.centerIn: parent

@@ -1,0 +1,173 @@
+// Scrolling the home list through a large library in a real window: orvane-server (another
+// process) with 10,000 extra demo songs, the app's screens in this process, a search that matches
+// every extra song, and the list moved by a fixed step every frame until its last row (pages load
+// on the way, as the list asks for them). Prints the frame times and resident memory.
+// Usage (a display is needed): song_scroll_bench PATH_TO_ORVANE_SERVER [SONGS] [PIXELS_PER_FRAME]
+#include "features/auth/repositories/auth_local_repository.h"
+#include "features/auth/repositories/auth_remote_repository.h"
+#include "features/auth/viewmodel/current_user_notifier.h"
+#include "features/player/viewmodel/audio_player_provider.h"
+#include "features/songs/repositories/songs_local_repository.h"
+#include "features/songs/viewmodel/songs_screen_view_model.h"
+
+#include "core/constants/dot_env.h"
+#include "core/platform/service_providers.h"
+#include "core/router/app_router_provider.h"
+#include "core/state/state.h"
+#include "core/theme/app_style.h"
+#include "core/theme/icon_font.h"
+#include "core/view/view_model.h"
+#include "core/widgets/snackbar_center.h"
+
+#include "support/event_loop.h"
+#include "support/item_tree.h"
+#include "support/fakes/fake_audio_player.h"
+#include "support/fakes/fake_desktop_services.h"
+#include "support/fakes/fake_preferences.h"
+#include "support/fakes/fake_secure_key_store.h"
+#include "support/pending.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+void qml_register_types_Orvane_App();
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+double residentMegabytes()
+{
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly))
+    return 0;
+  return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  QGuiApplication application(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc < 2) {
+    std::fprintf(stderr, "Usage: song_scroll_bench PATH_TO_ORVANE_SERVER [SONGS] [PIXELS_PER_FRAME]\n");
+    return 2;
+  }
+  const QString songs = argc > 2 ? QString::fromUtf8(argv[2]) : QStringLiteral("10000");
+  const double step = argc > 3 ? QString::fromUtf8(argv[3]).toDouble() : 200.0;
+  QTemporaryDir data;
+  QProcess server;
+  server.setProcessChannelMode(QProcess::MergedChannels);
+  server.start(QString::fromUtf8(argv[1]), {QStringLiteral("--demo"), QStringLiteral("--demo-songs"), songs,
+                                            QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data.path()});
+  QString base;
+  runUntil([&] {
+    const QString line = QString::fromUtf8(server.readLine()).trimmed();
+    if (line.startsWith(QStringLiteral("Orvane server on ")))
+      base = line.mid(17);
+    return !base.isEmpty();
+  }, 120000);
+  if (base.isEmpty())
+    return 1;
+  DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + base);
+
+  FakePreferences preferences;
+  FakeSecureKeyStore keyStore;
+  SystemClock clock;
+  AuthRemoteRepository accounts(clock);
+  const auto demo = finished(accounts.login(QStringLiteral("demo@orvane.test"), QStringLiteral("demo-password")));
+  if (!demo.isSuccess())
+    return 1;
+  auto session = std::make_shared<AuthLocalRepository>(preferences, keyStore, demo.value().token);
+  state::Container container({state::overrideWith(authLocalRepositoryProvider, session),
+                              state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
+                              state::overrideWith(clipboardProvider, std::shared_ptr<Clipboard>(std::make_shared<FakeClipboard>())),
+                              state::overrideWith(urlOpenerProvider, std::shared_ptr<UrlOpener>(std::make_shared<FakeUrlOpener>())),
+                              state::overrideWith(hostNameProvider, std::shared_ptr<HostName>(std::make_shared<FakeHostName>())),
+                              state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(std::make_shared<FakeAudioPlayer>()))});
+  runUntil([&] { return container.read(currentUserProvider).hasData(); }, 10000);
+
+  qml_register_types_Orvane_App();
+  applyAppStyle();
+  loadIconFont(QStringLiteral(ORVANE_ASSET_DIR));
+  AppAssets::setFolder(QStringLiteral(ORVANE_ASSET_DIR));
+  QQuickView view;
+  view.engine()->addImportPath(QStringLiteral("qrc:/"));
+  ViewModel::setContainerFor(*view.engine(), container);
+  view.resize(1280, 720);
+  view.setResizeMode(QQuickView::SizeRootObjectToView);
+  view.setSource(QUrl(QStringLiteral("qrc:/Orvane/App/qml/MyApp.qml")));
+  view.show();
+  runUntil([&] { return container.read(appRouterProvider)->location() == QStringLiteral("/home"); }, 10000);
+  HomeViewModel* home = nullptr;
+  runUntil([&] {
+    home = lastBelow<HomeViewModel>(view.rootObject());
+    return home && home->listState() == QStringLiteral("data");
+  }, 10000);
+  if (!home) {
+    std::fprintf(stderr, "the home screen did not load\n");
+    return 1;
+  }
+  const double idle = residentMegabytes();
+
+  home->submitSearch(QStringLiteral("Demo Song"));
+  QQuickItem* list = nullptr;
+  runUntil([&] {
+    list = qobject_cast<QQuickItem*>(lastObjectBelow(view.rootObject(), [](QObject* o) {
+      return o->inherits("QQuickListView") && qobject_cast<QQuickItem*>(o)->isVisible() && o->property("count").toInt() > 0;
+    }));
+    return list != nullptr;
+  }, 30000);
+  if (!list) {
+    std::fprintf(stderr, "the search found no songs\n");
+    return 1;
+  }
+  std::printf("list shown: %d songs of the first page\n", home->songs()->count());
+
+  // One step a frame; the frame time is the time between two frames on screen.
+  std::vector<double> frames;
+  QElapsedTimer sinceLastFrame;
+  bool atEnd = false;
+  QObject::connect(&view, &QQuickWindow::frameSwapped, [&] {
+    if (sinceLastFrame.isValid())
+      frames.push_back(double(sinceLastFrame.nsecsElapsed()) / 1e6);
+    sinceLastFrame.start();
+    const double end = list->property("contentHeight").toDouble() - list->height();
+    const double next = std::min(end, list->property("contentY").toDouble() + step);
+    atEnd = !home->hasMore() && next >= end;
+    list->setProperty("contentY", next);
+  });
+  QElapsedTimer total;
+  total.start();
+  view.update();
+  // At most ten minutes, however slow the machine.
+  runUntil([&] { return atEnd || frames.size() > 200000; }, 600000);
+  if (!atEnd)
+    std::printf("stopped before the end of the list, at %.0f px\n", list->property("contentY").toDouble());
+
+  std::vector<double> sorted = frames;
+  std::sort(sorted.begin(), sorted.end());
+  const auto over = std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 50; });
+  std::printf("%d songs scrolled in %zu frames (%.0f px a frame), %.1f s\n", home->songs()->count(), frames.size(), step,
+              total.elapsed() / 1000.0);
+  std::printf("frame time: median %.1f ms, 99th percentile %.1f ms, worst %.1f ms; %lld frames over 50 ms\n",
+              sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], sorted.back(), static_cast<long long>(over));
+  std::printf("resident memory: %.1f MB idle on Home, %.1f MB with every song loaded and scrolled (+%.1f MB)\n", idle,
+              residentMegabytes(), residentMegabytes() - idle);
+  server.kill();
+  server.waitForFinished();
+  return 0;
+}
