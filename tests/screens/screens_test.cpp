@@ -230,7 +230,7 @@ TEST_F(Screens, ThePlayerStandsBesideTheListOrOverItAndTheKeysDriveIt)
   peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
   // Cover addresses that make no request, so the peer's script stays in order.
   peer.script(ScriptedReply::json(200, R"({"items":[
-      {"id":"s1","song_name":"Night Tram","artist":"Mira Vale","hex_code":"5e35b1","has_lyrics":true,
+      {"id":"s1","song_name":"Night Tram","artist":"Mira Vale","hex_code":"5e35b1","has_lyrics":true,"is_owner":true,
        "waveform":[0.2,0.9,0.5,0.7,0.3,1.0,0.4],"created_at":"2026-03-05T17:09:00Z","song_url":"/media/audio/a.ogg","thumbnail_url":"http://127.0.0.1:9/a.png"},
       {"id":"s2","song_name":"Harbour Lights","artist":"Jun Okada","hex_code":"ffca28","song_url":"/media/audio/b.ogg","thumbnail_url":"http://127.0.0.1:9/b.png"}],
       "next_cursor":null})"));
@@ -278,6 +278,18 @@ TEST_F(Screens, ThePlayerStandsBesideTheListOrOverItAndTheKeysDriveIt)
   }
   ASSERT_TRUE(runUntil([&] { return noPopupShown(); }));
   EXPECT_EQ(location(), QStringLiteral("/player")) << "Escape closed the sheets, not the player";
+
+  // The song's menu is made on the first press, then opens like any menu.
+  QObject* menuButton = lastObjectBelow(view->rootObject(), [](QObject* object) {
+    return QString::fromUtf8(object->metaObject()->className()).startsWith(QStringLiteral("SongMenuButton")) &&
+           qobject_cast<QQuickItem*>(object)->isVisible();
+  });
+  ASSERT_NE(menuButton, nullptr);
+  QMetaObject::invokeMethod(menuButton, "openMenu");
+  ASSERT_TRUE(runUntil([&] { return !noPopupShown(); }));
+  snapshot(QStringLiteral("player-song-menu"));
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  ASSERT_TRUE(runUntil([&] { return noPopupShown(); }));
 
   QTest::keyClick(view.get(), Qt::Key_Space);
   ASSERT_TRUE(runUntil([&] { return !player->state().playing; })) << "Space pauses";

@@ -49,9 +49,7 @@ QString PlayerViewModel::uploadedText() const { return formatDateTime(song_.crea
 
 QList<double> PlayerViewModel::amplitudes() const
 {
-  if (!song_.waveform)
-    return flatWaveform();
-  return QList<double>(song_.waveform->begin(), song_.waveform->end());
+  return song_.waveform.value_or(flatWaveform());
 }
 
 bool PlayerViewModel::isFavorite() { return cells().readHolder(favoritesProvider)->isFavorite(song_); }

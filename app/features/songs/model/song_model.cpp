@@ -27,18 +27,20 @@ bool flagAt(const QJsonObject& map, const char* key)
   return value.isBool() && value.toBool();
 }
 
-std::optional<std::vector<double>> waveformAt(const QJsonObject& map)
+std::optional<QList<double>> waveformAt(const QJsonObject& map)
 {
   const QJsonValue value = map.value(QStringLiteral("waveform"));
   if (value.isUndefined() || value.isNull())
     return std::nullopt;
   if (!value.isArray())
     throw ShapeError(QStringLiteral("Unexpected song from the server: \"waveform\" is not a list."));
-  std::vector<double> amplitudes;
-  for (const QJsonValue entry : value.toArray()) {
+  const QJsonArray entries = value.toArray();
+  QList<double> amplitudes;
+  amplitudes.reserve(entries.size());
+  for (const QJsonValue entry : entries) {
     if (!entry.isDouble())
       throw ShapeError(QStringLiteral("Unexpected song from the server: the waveform holds a value that is not a number."));
-    amplitudes.push_back(entry.toDouble());
+    amplitudes.append(entry.toDouble());
   }
   return amplitudes;
 }

@@ -5,11 +5,11 @@
 #include <QColor>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 
 #include <optional>
-#include <vector>
 
 namespace orvane {
 
@@ -24,7 +24,8 @@ struct SongModel {
   QString songName;
   QColor color;
   QDateTime createdAt;  // local time
-  std::optional<std::vector<double>> waveform;
+  // Shared between copies: a long list holds each song more than once.
+  std::optional<QList<double>> waveform;
   bool isFavorite = false;
   bool isOwner = false;
   bool hasLyrics = false;

@@ -13,6 +13,7 @@ ListView {
     spacing: 16
     clip: true
     model: screenModel.songs
+    reuseItems: true
     boundsBehavior: Flickable.StopAtBounds
 
     delegate: Item {

@@ -3,12 +3,14 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orvane.App
 
-// "More": what this user may do with the song. Its messages go to the screen that shows it.
+// "More": what this user may do with the song. Its messages go to the screen that shows it. The
+// menu and its dialogs are made on the first press: a long list has one of these on every row.
 ToolButton {
     id: button
     // Asked when the menu opens, so it always acts on the song's latest record.
     property var songOf: function() { return undefined }
     property color tint: "white"
+    property var menuParts: null
     signal message(string text)
 
     ToolTip.text: "More"
@@ -17,48 +19,58 @@ ToolButton {
     contentItem: Icon { name: "more_vert"; color: button.tint }
     onClicked: openMenu()
     function openMenu() {
-        menuModel.song = button.songOf()
-        menu.popup(button, 0, button.height)
+        if (!menuParts)
+            menuParts = menuPartsComponent.createObject(button, { overlay: Overlay.overlay })
+        menuParts.model.song = button.songOf()
+        menuParts.menu.popup(button, 0, button.height)
     }
 
-    SongMenuViewModel {
-        id: menuModel
-        onSnackbar: (text) => button.message(text)
-    }
-
-    Menu {
-        id: menu
-        Repeater {
-            model: menuModel.items
-            MenuItem {
-                required property var modelData
-                text: modelData.label
-                Material.foreground: modelData.danger ? Theme.error : undefined
-                onTriggered: {
-                    switch (modelData.action) {
-                    case 5: editDialog.open(); break
-                    case 6: menuModel.share(); break
-                    case 7: menuModel.stopSharing(); break
-                    case 8: confirmDelete.open(); break
+    Component {
+        id: menuPartsComponent
+        // An item below the button, so the menu takes on the app's look from it.
+        Item {
+            id: parts
+            property Item overlay
+            readonly property SongMenuViewModel model: SongMenuViewModel {
+                onSnackbar: (text) => button.message(text)
+            }
+            readonly property Menu menu: Menu {
+                // Drawn without the style's shadow effect, which the software renderer cannot draw.
+                background: Rectangle {
+                    implicitWidth: 200
+                    color: Theme.surface
+                    radius: 4
+                    border.color: Theme.fieldBorder
+                }
+                Repeater {
+                    model: parts.model.items
+                    MenuItem {
+                        required property var modelData
+                        text: modelData.label
+                        Material.foreground: modelData.danger ? Theme.error : undefined
+                        onTriggered: {
+                            switch (modelData.action) {
+                            case 5: parts.editDialog.open(); break
+                            case 6: parts.model.share(); break
+                            case 7: parts.model.stopSharing(); break
+                            case 8: parts.confirmDelete.open(); break
+                            }
+                        }
                     }
                 }
             }
+            readonly property EditSongDialog editDialog: EditSongDialog {
+                parent: parts.overlay
+                song: parts.model.song
+                onSaved: (changes) => parts.model.saveChanges(changes)
+            }
+            readonly property ConfirmDialog confirmDelete: ConfirmDialog {
+                parent: parts.overlay
+                title: "Delete \"" + parts.model.songName + "\"?"
+                message: "The song is removed for everyone, including from favorites and playlists. This cannot be undone."
+                confirmLabel: "Delete"
+                onAnswered: (confirmed) => { if (confirmed) parts.model.remove() }
+            }
         }
-    }
-
-    EditSongDialog {
-        id: editDialog
-        parent: Overlay.overlay
-        song: menuModel.song
-        onSaved: (changes) => menuModel.saveChanges(changes)
-    }
-
-    ConfirmDialog {
-        id: confirmDelete
-        parent: Overlay.overlay
-        title: "Delete \"" + menuModel.songName + "\"?"
-        message: "The song is removed for everyone, including from favorites and playlists. This cannot be undone."
-        confirmLabel: "Delete"
-        onAnswered: (confirmed) => { if (confirmed) menuModel.remove() }
     }
 }

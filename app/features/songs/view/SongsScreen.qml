@@ -180,6 +180,8 @@ ScreenScaffold {
                     id: songRows
                     clip: true
                     model: screen.screenModel.songs
+                    // Rows scrolled out are kept for the rows scrolled in, instead of made anew.
+                    reuseItems: true
                     keyNavigationEnabled: true
                     boundsBehavior: Flickable.DragOverBounds
                     onDragEnded: if (contentY < -80) screen.screenModel.refreshAll()

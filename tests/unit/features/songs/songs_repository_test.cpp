@@ -32,7 +32,7 @@ using Query = QList<QPair<QString, QString>>;
 TEST_F(SongsApi, ListQueryParametersComeInTheirOrderAndOnlyWhenDue)
 {
   peer.script(ScriptedReply::json(200, R"({"items":[],"next_cursor":null})"));
-  finished(repository.getSongs(QStringLiteral("c/2+"), QStringLiteral("  rock  "), SongScope::favorites, QStringLiteral("tk")));
+  EXPECT_TRUE(finished(repository.getSongs(QStringLiteral("c/2+"), QStringLiteral("  rock  "), SongScope::favorites, QStringLiteral("tk"))).isSuccess());
   EXPECT_EQ(last().path, QStringLiteral("/song/list"));
   EXPECT_EQ(last().query, (Query{{QStringLiteral("limit"), QStringLiteral("20")}, {QStringLiteral("q"), QStringLiteral("rock")},
                                  {QStringLiteral("favorites"), QStringLiteral("true")}, {QStringLiteral("cursor"), QStringLiteral("c/2+")}}));
@@ -40,7 +40,7 @@ TEST_F(SongsApi, ListQueryParametersComeInTheirOrderAndOnlyWhenDue)
   EXPECT_FALSE(last().hasHeader("content-type"));
 
   peer.script(ScriptedReply::json(200, R"({"items":[]})"));
-  finished(repository.getSongs(std::nullopt, QStringLiteral("   "), SongScope::all, QStringLiteral("tk")));
+  EXPECT_TRUE(finished(repository.getSongs(std::nullopt, QStringLiteral("   "), SongScope::all, QStringLiteral("tk"))).isSuccess());
   EXPECT_EQ(last().query, (Query{{QStringLiteral("limit"), QStringLiteral("20")}}));
 }
 
@@ -121,7 +121,7 @@ TEST_F(SongsApi, AnyOtherStatusThanTheExpectedOneIsAFailure)
 TEST_F(SongsApi, SongIdsStayOneSegmentOfThePath)
 {
   peer.script(ScriptedReply::empty(204));
-  finished(repository.deleteSong(QStringLiteral("../auth/account"), tk));
+  EXPECT_TRUE(finished(repository.deleteSong(QStringLiteral("../auth/account"), tk)).isSuccess());
   EXPECT_EQ(last().path, QStringLiteral("/song/..%2Fauth%2Faccount"));
 }
 
