@@ -90,4 +90,12 @@ T finished(QCoro::Task<T>&& task)
   return pending.take();
 }
 
+// Whether a call that gives an Outcome succeeded, for tables of calls with different values.
+template <class Outcome>
+QCoro::Task<bool> succeeded(QCoro::Task<Outcome> task)
+{
+  const auto outcome = co_await std::move(task);
+  co_return outcome.isSuccess();
+}
+
 }  // namespace orvane::testing

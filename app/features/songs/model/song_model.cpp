@@ -2,6 +2,7 @@
 
 #include "core/constants/server_constats.h"
 #include "core/failure/errors.h"
+#include "core/network/json_reading.h"
 #include "core/utils/formatting.h"
 
 #include <QJsonArray>
@@ -11,21 +12,7 @@ namespace orvane {
 
 namespace {
 
-QString textAt(const QJsonObject& map, const char* key)
-{
-  const QJsonValue value = map.value(QLatin1String(key));
-  if (value.isUndefined() || value.isNull())
-    return {};
-  if (!value.isString())
-    throw ShapeError(QStringLiteral("Unexpected song from the server: \"%1\" is not a text.").arg(QLatin1String(key)));
-  return value.toString();
-}
-
-bool flagAt(const QJsonObject& map, const char* key)
-{
-  const QJsonValue value = map.value(QLatin1String(key));
-  return value.isBool() && value.toBool();
-}
+QString songTextAt(const QJsonObject& map, const char* key) { return textAt(map, key, "song"); }
 
 std::optional<QList<double>> waveformAt(const QJsonObject& map)
 {
@@ -83,13 +70,13 @@ QColor colorFromHex(const QString& text)
 SongModel SongModel::fromMap(const QJsonObject& map)
 {
   SongModel song;
-  song.id = textAt(map, "id");
-  song.songUrl = ServerConstats::absoluteUrl(textAt(map, "song_url"));
-  song.thumbnailUrl = ServerConstats::absoluteUrl(textAt(map, "thumbnail_url"));
-  song.artist = textAt(map, "artist");
-  song.songName = textAt(map, "song_name");
-  song.color = colorFromHex(textAt(map, "hex_code"));
-  song.createdAt = timeFrom(textAt(map, "created_at"));
+  song.id = songTextAt(map, "id");
+  song.songUrl = ServerConstats::absoluteUrl(songTextAt(map, "song_url"));
+  song.thumbnailUrl = ServerConstats::absoluteUrl(songTextAt(map, "thumbnail_url"));
+  song.artist = songTextAt(map, "artist");
+  song.songName = songTextAt(map, "song_name");
+  song.color = colorFromHex(songTextAt(map, "hex_code"));
+  song.createdAt = timeFrom(songTextAt(map, "created_at"));
   song.waveform = waveformAt(map);
   song.isFavorite = flagAt(map, "is_favorite");
   song.isOwner = flagAt(map, "is_owner");

@@ -7,6 +7,7 @@
 #include "features/auth/repositories/authorized.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
+#include "features/playlists/viewmodel/playlists.h"
 #include "features/songs/repositories/songs_repository.h"
 
 namespace orvane {
@@ -40,7 +41,7 @@ QCoro::Task<std::optional<QString>> SongActions::edit(SongModel song, SongChange
   }
   ref->invalidateAll(songListProvider);
   ref->invalidate(songLyricsProvider(song.id));
-  // The playlists that hold the song load again here, once playlists exist.
+  refreshPlaylists(*ref);
   co_return std::nullopt;
 }
 
@@ -61,7 +62,7 @@ QCoro::Task<std::optional<QString>> SongActions::remove(SongModel song)
       ref->invalidate(selectedSongProvider(scope));
   }
   ref->invalidateAll(songListProvider);
-  // The playlists that held the song load again here, once playlists exist.
+  refreshPlaylists(*ref);
   co_return std::nullopt;
 }
 

@@ -54,13 +54,6 @@ struct WireCase {
   QByteArray contentType;
 };
 
-template <class T>
-QCoro::Task<bool> succeeded(QCoro::Task<Outcome<T>> task)
-{
-  const auto outcome = co_await std::move(task);
-  co_return outcome.isSuccess();
-}
-
 class SongsWire : public SongsApi, public ::testing::WithParamInterface<WireCase> {};
 
 TEST_P(SongsWire, EachOperationHasItsRequestAndSuccessStatus)
