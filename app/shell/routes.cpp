@@ -16,8 +16,9 @@ const QList<Route>& RouteTable::routes()
       {QStringLiteral("/home"), QStringLiteral("features/home/view/HomeScreen.qml"), 0},
       {QStringLiteral("/library"), QStringLiteral("features/library/view/LibraryScreen.qml"), 1},
       {QStringLiteral("/library/downloads"), QStringLiteral("core/widgets/PendingScreen.qml"), 1, QStringLiteral("/library")},
-      {QStringLiteral("/playlists"), QStringLiteral("core/widgets/PendingScreen.qml"), 2},
-      {QStringLiteral("/playlists/:id"), QStringLiteral("core/widgets/PendingScreen.qml"), 2, QStringLiteral("/playlists")},
+      {QStringLiteral("/playlists"), QStringLiteral("features/playlists/view/PlaylistsScreen.qml"), 2},
+      {QStringLiteral("/playlists/:id"), QStringLiteral("features/playlists/view/PlaylistDetailScreen.qml"), 2,
+       QStringLiteral("/playlists")},
       {QStringLiteral("/player"), QStringLiteral("features/player/view/PlayerScreen.qml")},
       {QStringLiteral("/upload"), QStringLiteral("core/widgets/PendingScreen.qml")},
   };

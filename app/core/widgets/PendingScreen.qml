@@ -4,7 +4,7 @@ import Orvane.App
 
 // Stands in for screens that arrive with later features, with the title of their address.
 ScreenScaffold {
-    title: ({ "/library/downloads": "Downloads", "/playlists": "Playlists", "/upload": "Upload" })[routePath] || "Playlist"
+    title: ({ "/library/downloads": "Downloads", "/upload": "Upload" })[routePath] || ""
 
     Label {
         anchors.centerIn: parent

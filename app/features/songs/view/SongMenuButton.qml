@@ -11,7 +11,10 @@ ToolButton {
     property var songOf: function() { return undefined }
     property color tint: "white"
     property var menuParts: null
+    // On a playlist's screen: the menu offers "Remove from this playlist", which the screen does.
+    property bool removableFromPlaylist: false
     signal message(string text)
+    signal removeFromPlaylistChosen()
 
     ToolTip.text: "More"
     ToolTip.visible: hovered
@@ -21,6 +24,7 @@ ToolButton {
     function openMenu() {
         if (!menuParts)
             menuParts = menuPartsComponent.createObject(button, { overlay: Overlay.overlay })
+        menuParts.model.removableFromPlaylist = button.removableFromPlaylist
         menuParts.model.song = button.songOf()
         menuParts.menu.popup(button, 0, button.height)
     }
@@ -50,6 +54,8 @@ ToolButton {
                         Material.foreground: modelData.danger ? Theme.error : undefined
                         onTriggered: {
                             switch (modelData.action) {
+                            case 3: parts.addSheet.song = parts.model.song; parts.addSheet.open(); break
+                            case 4: button.removeFromPlaylistChosen(); break
                             case 5: parts.editDialog.open(); break
                             case 6: parts.model.share(); break
                             case 7: parts.model.stopSharing(); break
@@ -63,6 +69,10 @@ ToolButton {
                 parent: parts.overlay
                 song: parts.model.song
                 onSaved: (changes) => parts.model.saveChanges(changes)
+            }
+            readonly property AddToPlaylistSheet addSheet: AddToPlaylistSheet {
+                parent: parts.overlay
+                onMessage: (text) => button.message(text)
             }
             readonly property ConfirmDialog confirmDelete: ConfirmDialog {
                 parent: parts.overlay

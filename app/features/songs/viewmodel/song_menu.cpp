@@ -3,6 +3,7 @@
 #include "song_actions.h"
 
 #include "core/platform/service_providers.h"
+#include "core/view/say_outcome.h"
 
 #include <QPointer>
 
@@ -61,12 +62,9 @@ void SongMenuViewModel::setSong(const QVariant& song)
 QVariantList SongMenuViewModel::items() const
 {
   QVariantList items;
-  // Saved copies and playlists join with their features; until then their items stay out of
-  // the menu rather than offer what cannot be done.
-  for (const SongMenuAction action : songMenuActions(song_, SavedCopy{}, false)) {
-    if (action != SongMenuAction::addToPlaylist)
-      items << itemOf(action);
-  }
+  // Saved copies join with downloads; until then the device offers none.
+  for (const SongMenuAction action : songMenuActions(song_, SavedCopy{}, removableFromPlaylist_))
+    items << itemOf(action);
   return items;
 }
 
@@ -88,10 +86,13 @@ QCoro::Task<> SongMenuViewModel::_share(SongModel song)
 
 void SongMenuViewModel::stopSharing()
 {
-  _say(cells().read(songActionsProvider)->stopSharing(song_), QStringLiteral("The link no longer works"));
+  sayOutcome(*this, cells().read(songActionsProvider)->stopSharing(song_), QStringLiteral("The link no longer works"));
 }
 
-void SongMenuViewModel::remove() { _say(cells().read(songActionsProvider)->remove(song_), QStringLiteral("Song deleted")); }
+void SongMenuViewModel::remove()
+{
+  sayOutcome(*this, cells().read(songActionsProvider)->remove(song_), QStringLiteral("Song deleted"));
+}
 
 void SongMenuViewModel::saveChanges(const QVariantMap& fields)
 {
@@ -100,17 +101,8 @@ void SongMenuViewModel::saveChanges(const QVariantMap& fields)
     return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
   };
   const SongChanges changes{field("songName"), field("artist"), field("hexCode"), field("lyrics")};
-  _say(cells().read(songActionsProvider)->edit(song_, changes), QStringLiteral("Song updated"));
-}
-
-QCoro::Task<> SongMenuViewModel::_say(QCoro::Task<std::optional<QString>> action, QString success)
-{
-  // The action runs on in the kept-alive song actions; the menu only says how it went, if it is
-  // still there to say it.
-  QPointer<SongMenuViewModel> self(this);
-  const std::optional<QString> failure = co_await std::move(action);
-  if (self)
-    Q_EMIT self->snackbar(failure.value_or(success));
+  // The action runs on in the kept-alive song actions; the menu only says how it went.
+  sayOutcome(*this, cells().read(songActionsProvider)->edit(song_, changes), QStringLiteral("Song updated"));
 }
 
 }  // namespace orvane

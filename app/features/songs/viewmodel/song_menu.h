@@ -28,6 +28,8 @@ class SongMenuViewModel : public ViewModel {
   Q_PROPERTY(QVariant song READ song WRITE setSong NOTIFY songChanged)
   Q_PROPERTY(QVariantList items READ items NOTIFY songChanged)
   Q_PROPERTY(QString songName READ songName NOTIFY songChanged)
+  // On a playlist's screen the menu also offers to take the song out of it.
+  Q_PROPERTY(bool removableFromPlaylist MEMBER removableFromPlaylist_ NOTIFY songChanged)
 public:
   using ViewModel::ViewModel;
 
@@ -49,10 +51,8 @@ Q_SIGNALS:
 
 private:
   QCoro::Task<> _share(SongModel song);
-  // Shows the action's message, or success when it returns none.
-  QCoro::Task<> _say(QCoro::Task<std::optional<QString>> action, QString success);
-
   SongModel song_;
+  bool removableFromPlaylist_ = false;
 };
 
 }  // namespace orvane

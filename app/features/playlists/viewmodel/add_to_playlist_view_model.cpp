@@ -1,0 +1,75 @@
+#include "add_to_playlist_view_model.h"
+
+#include "playlists.h"
+
+#include <QPointer>
+
+namespace orvane {
+
+void AddToPlaylistViewModel::onAttached()
+{
+  const auto update = [this] {
+    const auto list = cells().read(playlistsProvider);
+    if (list.value())
+      playlists_.setPlaylists(*list.value());
+    Q_EMIT listChanged();
+  };
+  cells().watch(playlistsProvider, update);
+  update();
+}
+
+void AddToPlaylistViewModel::setSong(const QVariant& song)
+{
+  song_ = song.value<SongModel>();
+  Q_EMIT songChanged();
+}
+
+QString AddToPlaylistViewModel::listState()
+{
+  const auto list = cells().read(playlistsProvider);
+  if (list.value())
+    return QStringLiteral("data");
+  return list.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
+}
+
+QString AddToPlaylistViewModel::errorText() { return cells().read(playlistsProvider).errorMessage(); }
+
+void AddToPlaylistViewModel::add(int row)
+{
+  if (row >= 0 && row < playlists_.count())
+    _add(playlists_.playlists().at(row), song_);
+}
+
+QCoro::Task<> AddToPlaylistViewModel::_add(PlaylistModel playlist, SongModel song)
+{
+  QPointer<AddToPlaylistViewModel> shown(this);
+  const std::optional<QString> failure = co_await cells().readHolder(playlistsProvider)->addSong(playlist.id, song.id);
+  if (!shown)
+    co_return;
+  Q_EMIT snackbar(failure ? QStringLiteral("Could not add to \"%1\": %2").arg(playlist.name, *failure)
+                          : QStringLiteral("Added to \"%1\"").arg(playlist.name));
+}
+
+void AddToPlaylistViewModel::createAndAdd(const QString& name) { _createAndAdd(name, song_); }
+
+QCoro::Task<> AddToPlaylistViewModel::_createAndAdd(QString name, SongModel song)
+{
+  QPointer<AddToPlaylistViewModel> shown(this);
+  auto playlists = cells().readHolder(playlistsProvider);
+  const PlaylistCreated created = co_await playlists->create(name);
+  if (created.error) {
+    if (shown)
+      Q_EMIT shown->snackbar(QStringLiteral("Could not create the playlist: ") + *created.error);
+    co_return;
+  }
+  // The holder of the list was rebuilt by the creation: ask the present one.
+  if (!shown)
+    co_return;
+  const std::optional<QString> failure = co_await cells().readHolder(playlistsProvider)->addSong(created.playlist->id, song.id);
+  if (!shown)
+    co_return;
+  Q_EMIT snackbar(failure ? QStringLiteral("Playlist created, but the song was not added: ") + *failure
+                          : QStringLiteral("Added to \"%1\"").arg(created.playlist->name));
+}
+
+}  // namespace orvane

@@ -1,0 +1,36 @@
+#include "playlist_list_model.h"
+
+namespace orvane {
+
+int PlaylistListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant PlaylistListModel::data(const QModelIndex& index, int role) const
+{
+  if (!index.isValid() || index.row() >= playlists_.size())
+    return {};
+  const PlaylistModel& playlist = playlists_.at(index.row());
+  switch (role) {
+  case IdRole: return playlist.id;
+  case NameRole: return playlist.name;
+  case SongCountTextRole: return songCountText(playlist.songCount);
+  case CoversRole: return playlist.covers;
+  case IsSharedRole: return playlist.isShared;
+  default: return {};
+  }
+}
+
+QHash<int, QByteArray> PlaylistListModel::roleNames() const
+{
+  return {{IdRole, "playlistId"}, {NameRole, "name"}, {SongCountTextRole, "songCountText"}, {CoversRole, "covers"},
+          {IsSharedRole, "isShared"}};
+}
+
+void PlaylistListModel::setPlaylists(const QList<PlaylistModel>& playlists)
+{
+  beginResetModel();
+  playlists_ = playlists;
+  endResetModel();
+  Q_EMIT countChanged();
+}
+
+}  // namespace orvane

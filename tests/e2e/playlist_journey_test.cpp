@@ -1,0 +1,123 @@
+// A listener's journey through playlists against the reference server: create one, add three
+// songs, play it and shuffle it, rename it, share and stop sharing, take a song out, delete it.
+// The player is the fake one.
+#include "features/playlists/viewmodel/add_to_playlist_view_model.h"
+#include "features/playlists/viewmodel/playlist_detail_view_model.h"
+#include "features/playlists/viewmodel/playlists.h"
+#include "features/playlists/viewmodel/playlists_screen_view_model.h"
+#include "features/songs/viewmodel/songs_screen_view_model.h"
+
+#include "features/auth/repositories/auth_remote_repository.h"
+#include "features/auth/viewmodel/current_user_notifier.h"
+#include "features/player/viewmodel/current_song.h"
+#include "features/player/viewmodel/play_queue.h"
+
+#include "core/router/app_router_provider.h"
+
+#include "demo/demo_seeder.h"
+
+#include "support/account_fixture.h"
+#include "support/demo_server.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+struct PlaylistJourney : AccountFixture {
+  DemoServer server;
+  QStringList messages;
+
+  void SetUp() override
+  {
+    DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + server.baseUrl());
+    AuthRemoteRepository accounts(*clock);
+    const auto demo = finished(accounts.login(server::demoEmail, QStringLiteral("demo-password")));
+    ASSERT_TRUE(demo.isSuccess());
+    keyStore.values.insert(AuthLocalRepository::tokenKey, demo.value().token);
+    startApp();
+    ASSERT_TRUE(runUntil([&] { return container->read(currentUserProvider).hasData(); }));
+  }
+
+  template <class Model>
+  std::unique_ptr<Model> screen()
+  {
+    auto model = std::make_unique<Model>();
+    QObject::connect(model.get(), &ViewModel::snackbar, [this](const QString& text) { messages << text; });
+    model->attach(*container);
+    return model;
+  }
+  bool says(const QString& text)
+  {
+    return runUntil([&] { return messages.contains(text); });
+  }
+  QStringList namesOf(PlaylistDetailViewModel& detail)
+  {
+    QStringList names;
+    for (const SongModel& song : detail.songs()->songs())
+      names << song.songName;
+    return names;
+  }
+};
+
+TEST_F(PlaylistJourney, CreateFillPlayShuffleRenameShareTrimAndDelete)
+{
+  auto home = screen<HomeViewModel>();
+  ASSERT_TRUE(runUntil([&] { return home->songs()->count() >= 3; }));
+  const QList<SongModel> songs = home->songs()->songs().mid(0, 3);
+
+  auto playlists = screen<PlaylistsScreenViewModel>();
+  ASSERT_TRUE(runUntil([&] { return playlists->listState() == QStringLiteral("data"); }));
+  EXPECT_EQ(playlists->playlists()->count(), 0);
+  playlists->create(QStringLiteral("Road trip"));
+  auto router = container->read(appRouterProvider);
+  ASSERT_TRUE(runUntil([&] { return router->location().startsWith(QStringLiteral("/playlists/")); })) << "the new one opens";
+  const QString playlistId = router->location().mid(QStringLiteral("/playlists/").size());
+
+  // Three songs through the add sheet of the song menu.
+  for (const SongModel& song : songs) {
+    auto sheet = screen<AddToPlaylistViewModel>();
+    sheet->setSong(QVariant::fromValue(song));
+    ASSERT_TRUE(runUntil([&] { return sheet->playlists()->count() == 1; }));
+    sheet->add(0);
+    ASSERT_TRUE(says(QStringLiteral("Added to \"Road trip\"")));
+    messages.clear();
+  }
+
+  auto detail = screen<PlaylistDetailViewModel>();
+  detail->setPlaylistId(playlistId);
+  ASSERT_TRUE(runUntil([&] { return detail->songs()->count() == 3; }));
+  EXPECT_EQ(detail->songCountText(), QStringLiteral("3 songs"));
+  EXPECT_EQ(namesOf(*detail), (QStringList{songs[0].songName, songs[1].songName, songs[2].songName})) << "in the order added";
+  EXPECT_EQ(detail->covers().size(), 3);
+
+  detail->playAll();
+  ASSERT_TRUE(runUntil([&] { return detail->currentId() == songs[0].id; }));
+  EXPECT_EQ(container->read(playQueueProvider).songs.size(), 3) << "the playlist is the queue";
+  detail->shuffle();
+  ASSERT_TRUE(runUntil([&] { return container->read(playQueueProvider).shuffle; }));
+
+  detail->rename(QStringLiteral("Night drive"));
+  ASSERT_TRUE(runUntil([&] { return detail->title() == QStringLiteral("Night drive"); }));
+  ASSERT_TRUE(runUntil([&] {
+    return playlists->playlists()->count() == 1 && playlists->playlists()->playlists().first().name == QStringLiteral("Night drive");
+  }));
+
+  detail->share();
+  ASSERT_TRUE(says(QStringLiteral("Link copied. Anyone with it can listen.")));
+  EXPECT_TRUE(clipboard->text.startsWith(server.baseUrl() + QStringLiteral("/p/"))) << clipboard->text.toStdString();
+  ASSERT_TRUE(runUntil([&] { return detail->isShared(); }));
+  detail->stopSharing();
+  ASSERT_TRUE(says(QStringLiteral("The link no longer works")));
+  ASSERT_TRUE(runUntil([&] { return !detail->isShared(); }));
+
+  detail->removeSong(1);
+  ASSERT_TRUE(runUntil([&] { return detail->songs()->count() == 2; }));
+  EXPECT_EQ(namesOf(*detail), (QStringList{songs[0].songName, songs[2].songName}));
+
+  detail->remove();
+  ASSERT_TRUE(runUntil([&] { return router->location() == QStringLiteral("/playlists"); })) << "the screen closes";
+  ASSERT_TRUE(runUntil([&] { return playlists->playlists()->count() == 0; }));
+}
+
+}  // namespace
