@@ -1,13 +1,20 @@
-// Scrolling the home list through a large library in a real window: orvane-server (another
-// process) with 10,000 extra demo songs, the app's screens in this process, a search that matches
-// every extra song, and the list moved by a fixed step every frame until its last row (pages load
-// on the way, as the list asks for them). Prints the frame times and resident memory.
-// Usage (a display is needed): song_scroll_bench PATH_TO_ORVANE_SERVER [SONGS] [PIXELS_PER_FRAME]
+// Scrolling a long list in a real window: orvane-server (another process) with extra demo songs,
+// the app's screens in this process, and the list moved by a fixed step every frame until its
+// last row. Prints the frame times and resident memory.
+//  - "home" (the default): a search that matches every extra song; pages load on the way, as the
+//    list asks for them.
+//  - "playlist": a playlist of all the extra songs, made through the server first; prints also
+//    how long the playlist's screen takes from opening to its songs shown.
+// Usage (a display is needed):
+//   song_scroll_bench PATH_TO_ORVANE_SERVER [SONGS] [PIXELS_PER_FRAME] [home|playlist]
 #include "features/auth/repositories/auth_local_repository.h"
 #include "features/auth/repositories/auth_remote_repository.h"
 #include "features/auth/viewmodel/current_user_notifier.h"
 #include "features/player/viewmodel/audio_player_provider.h"
+#include "features/playlists/repositories/playlists_repository.h"
+#include "features/playlists/viewmodel/playlist_detail_view_model.h"
 #include "features/songs/repositories/songs_local_repository.h"
+#include "features/songs/repositories/songs_repository.h"
 #include "features/songs/viewmodel/songs_screen_view_model.h"
 
 #include "core/constants/dot_env.h"
@@ -56,6 +63,28 @@ double residentMegabytes()
   return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// A playlist of every extra demo song, made through the server as the app would.
+QString makePlaylistOfAllSongs(Clock& clock, const QString& token)
+{
+  SongsRepository songs(clock);
+  PlaylistsRepository playlists(clock);
+  const auto created = finished(playlists.create(token, QStringLiteral("Everything")));
+  if (!created.isSuccess())
+    return {};
+  std::optional<QString> cursor;
+  do {
+    const auto page = finished(songs.getSongs(cursor, QStringLiteral("Demo Song"), SongScope::all, token));
+    if (!page.isSuccess())
+      return {};
+    for (const SongModel& song : page.value().items) {
+      if (!finished(playlists.addSong(token, created.value().id, song.id)).isSuccess())
+        return {};
+    }
+    cursor = page.value().nextCursor;
+  } while (cursor);
+  return created.value().id;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -63,11 +92,12 @@ int main(int argc, char** argv)
   QGuiApplication application(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc < 2) {
-    std::fprintf(stderr, "Usage: song_scroll_bench PATH_TO_ORVANE_SERVER [SONGS] [PIXELS_PER_FRAME]\n");
+    std::fprintf(stderr, "Usage: song_scroll_bench PATH_TO_ORVANE_SERVER [SONGS] [PIXELS_PER_FRAME] [home|playlist]\n");
     return 2;
   }
   const QString songs = argc > 2 ? QString::fromUtf8(argv[2]) : QStringLiteral("10000");
   const double step = argc > 3 ? QString::fromUtf8(argv[3]).toDouble() : 200.0;
+  const bool playlistMode = argc > 4 && QString::fromUtf8(argv[4]) == QStringLiteral("playlist");
   QTemporaryDir data;
   QProcess server;
   server.setProcessChannelMode(QProcess::MergedChannels);
@@ -121,9 +151,30 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "the home screen did not load\n");
     return 1;
   }
-  const double idle = residentMegabytes();
+  double idle = residentMegabytes();
 
-  home->submitSearch(QStringLiteral("Demo Song"));
+  if (playlistMode) {
+    const QString playlistId = makePlaylistOfAllSongs(clock, demo.value().token);
+    if (playlistId.isEmpty()) {
+      std::fprintf(stderr, "the playlist could not be made\n");
+      return 1;
+    }
+    idle = residentMegabytes();  // the 2,000 requests that made it are not the screen's
+    QElapsedTimer opening;
+    opening.start();
+    container.read(appRouterProvider)->push(QStringLiteral("/playlists/") + playlistId);
+    PlaylistDetailViewModel* detail = nullptr;
+    runUntil([&] {
+      detail = lastBelow<PlaylistDetailViewModel>(view.rootObject());
+      return detail && detail->songs()->count() > 0;
+    }, 60000);
+    if (!detail)
+      return 1;
+    std::printf("playlist of %d songs shown %lld ms after opening it; resident memory then %.1f MB\n",
+                detail->songs()->count(), static_cast<long long>(opening.elapsed()), residentMegabytes());
+  } else {
+    home->submitSearch(QStringLiteral("Demo Song"));
+  }
   QQuickItem* list = nullptr;
   runUntil([&] {
     list = qobject_cast<QQuickItem*>(lastObjectBelow(view.rootObject(), [](QObject* o) {
@@ -132,10 +183,9 @@ int main(int argc, char** argv)
     return list != nullptr;
   }, 30000);
   if (!list) {
-    std::fprintf(stderr, "the search found no songs\n");
+    std::fprintf(stderr, "no list of songs is shown\n");
     return 1;
   }
-  std::printf("list shown: %d songs of the first page\n", home->songs()->count());
 
   // One step a frame; the frame time is the time between two frames on screen.
   std::vector<double> frames;
@@ -147,7 +197,7 @@ int main(int argc, char** argv)
     sinceLastFrame.start();
     const double end = list->property("contentHeight").toDouble() - list->height();
     const double next = std::min(end, list->property("contentY").toDouble() + step);
-    atEnd = !home->hasMore() && next >= end;
+    atEnd = (playlistMode || !home->hasMore()) && next >= end;
     list->setProperty("contentY", next);
   });
   QElapsedTimer total;
@@ -161,11 +211,11 @@ int main(int argc, char** argv)
   std::vector<double> sorted = frames;
   std::sort(sorted.begin(), sorted.end());
   const auto over = std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 50; });
-  std::printf("%d songs scrolled in %zu frames (%.0f px a frame), %.1f s\n", home->songs()->count(), frames.size(), step,
+  std::printf("%d rows scrolled in %zu frames (%.0f px a frame), %.1f s\n", list->property("count").toInt(), frames.size(), step,
               total.elapsed() / 1000.0);
   std::printf("frame time: median %.1f ms, 99th percentile %.1f ms, worst %.1f ms; %lld frames over 50 ms\n",
               sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], sorted.back(), static_cast<long long>(over));
-  std::printf("resident memory: %.1f MB idle on Home, %.1f MB with every song loaded and scrolled (+%.1f MB)\n", idle,
+  std::printf("resident memory: %.1f MB before the list, %.1f MB with every song loaded and scrolled (+%.1f MB)\n", idle,
               residentMegabytes(), residentMegabytes() - idle);
   server.kill();
   server.waitForFinished();

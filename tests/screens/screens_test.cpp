@@ -8,6 +8,8 @@
 #include "features/player/viewmodel/player_screen_view_model.h"
 #include "features/player/viewmodel/player_view_model.h"
 #include "features/player/viewmodel/queue_sheet_model.h"
+#include "features/playlists/viewmodel/playlist_detail_view_model.h"
+#include "features/playlists/viewmodel/playlists_screen_view_model.h"
 #include "features/songs/viewmodel/songs_screen_view_model.h"
 #include "core/theme/app_style.h"
 #include "core/view/view_model.h"
@@ -353,6 +355,40 @@ TEST_F(Screens, ScrollingTheListToItsEndLoadsPageAfterPage)
     return !home->hasMore();
   })) << home->songs()->count() << " songs loaded";
   EXPECT_EQ(home->songs()->count(), 45);
+  EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST_F(Screens, PlaylistsListOpenAndKeysWorkThroughTheRealScreens)
+{
+  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
+  peer.script(ScriptedReply::json(200, R"({"items":[],"next_cursor":null})"));
+  showApp();
+  view->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  // Cover addresses that make no request, so the peer's script stays in order.
+  peer.script(ScriptedReply::json(200, R"({"items":[
+      {"id":"p1","name":"Road trip","song_count":5,"is_shared":true,
+       "covers":["http://127.0.0.1:9/a.png","http://127.0.0.1:9/b.png","http://127.0.0.1:9/c.png","http://127.0.0.1:9/d.png"]},
+      {"id":"p2","name":"Empty","song_count":0}]})"));
+  container->read(appRouterProvider)->switchTab(2, false);
+  auto* playlists = visibleModel<PlaylistsScreenViewModel>();
+  ASSERT_NE(playlists, nullptr) << qmlWarnings().join(u'\n').toStdString();
+  ASSERT_TRUE(runUntil([&] { return playlists->playlists()->count() == 2; }));
+  snapshot(QStringLiteral("playlists"));
+
+  peer.script(ScriptedReply::json(200, R"({"id":"p2","name":"Empty","songs":[]})"));
+  // The list has the keyboard as the tab shows; the second Down stops at the last row.
+  QTest::keyClick(view.get(), Qt::Key_Down);
+  QTest::keyClick(view.get(), Qt::Key_Down);
+  QTest::keyClick(view.get(), Qt::Key_Return);
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/playlists/p2")));
+  auto* detail = visibleModel<PlaylistDetailViewModel>();
+  ASSERT_NE(detail, nullptr);
+  ASSERT_TRUE(runUntil([&] { return detail->state() == QStringLiteral("data"); }));
+  EXPECT_EQ(detail->songCountText(), QStringLiteral("0 songs"));
+  snapshot(QStringLiteral("playlist-empty"));
   EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 

@@ -17,6 +17,9 @@ ScreenScaffold {
     NavigationViewModel { id: detailNavigation }
 
     property int chosenRow: -1
+    // The list has the keyboard whenever the screen shows, so the arrows and Enter work at once.
+    onVisibleChanged: if (visible) rows.forceActiveFocus()
+    Component.onCompleted: rows.forceActiveFocus()
 
     header: ToolBar {
         implicitHeight: 56
@@ -78,8 +81,8 @@ ScreenScaffold {
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 12
-                    Button { text: "Play"; highlighted: true; enabled: detail.songs.count > 0; onClicked: detail.playAll() }
-                    Button { text: "Shuffle"; flat: true; enabled: detail.songs.count > 0; onClicked: detail.shuffle() }
+                    Button { text: "Play"; font.capitalization: Font.MixedCase; highlighted: true; enabled: detail.songs.count > 0; onClicked: detail.playAll() }
+                    Button { text: "Shuffle"; font.capitalization: Font.MixedCase; flat: true; enabled: detail.songs.count > 0; onClicked: detail.shuffle() }
                 }
                 Label {
                     visible: detail.songs.count === 0

@@ -16,6 +16,9 @@ ScreenScaffold {
     }
 
     property int chosenRow: -1
+    // The list has the keyboard whenever the screen shows, so the arrows and Enter work at once.
+    onVisibleChanged: if (visible) rows.forceActiveFocus()
+    Component.onCompleted: rows.forceActiveFocus()
 
     header: ToolBar {
         implicitHeight: 56
@@ -55,7 +58,7 @@ ScreenScaffold {
         ColumnLayout {
             Item { Layout.fillHeight: true }
             Label { Layout.alignment: Qt.AlignHCenter; text: "No playlists yet."; color: Theme.muted }
-            Button { Layout.alignment: Qt.AlignHCenter; text: "Create a playlist"; highlighted: true; onClicked: createDialog.open() }
+            Button { Layout.alignment: Qt.AlignHCenter; text: "Create a playlist"; font.capitalization: Font.MixedCase; highlighted: true; onClicked: createDialog.open() }
             Item { Layout.fillHeight: true }
         }
 
