@@ -1,5 +1,7 @@
 #include "scripted_http_peer.h"
 
+#include <algorithm>
+
 #include <QUrl>
 
 namespace orvane::testing {
@@ -108,10 +110,16 @@ void ScriptedHttpPeer::serve(QTcpSocket* socket)
   buffer.clear();
   requests_.append(request);
 
-  const ScriptedReply reply =
-      script_.empty() ? ScriptedReply::json(404, R"({"detail":"Not Found"})") : script_.front();
-  if (!script_.empty())
-    script_.pop_front();
+  // The first reply meant for this path, or for any path.
+  const auto meant = std::find_if(script_.begin(), script_.end(), [&](const ScriptedReply& candidate) {
+    return candidate.forPath.isEmpty() || candidate.forPath == request.path;
+  });
+  if (meant == script_.end()) {
+    answer(socket, ScriptedReply::json(404, R"({"detail":"Not Found"})"));
+    return;
+  }
+  const ScriptedReply reply = *meant;
+  script_.erase(meant);
   answer(socket, reply);
 }
 

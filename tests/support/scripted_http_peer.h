@@ -34,6 +34,16 @@ struct ScriptedReply {
   int status = 200;
   QByteArray body;
   QByteArray contentType = "application/json";
+  // Set: the reply waits for a request to this path (for calls that race each other); empty: the
+  // next request takes it.
+  QString forPath;
+
+  ScriptedReply to(const QString& path) const
+  {
+    ScriptedReply meant = *this;
+    meant.forPath = path;
+    return meant;
+  }
 
   static ScriptedReply json(int status, const QByteArray& body) { return {Kind::Answer, status, body}; }
   static ScriptedReply empty(int status) { return {Kind::Answer, status, {}, {}}; }
@@ -50,7 +60,7 @@ struct ScriptedReply {
 };
 
 // An HTTP/1.1 server on 127.0.0.1 that records every request and answers from a script, in
-// order; requests beyond the script get 404.
+// order (a reply meant for a path waits for it); requests beyond the script get 404.
 class ScriptedHttpPeer : public QObject {
   Q_OBJECT
 public:

@@ -73,8 +73,8 @@ TEST_F(PlaylistsState, DeletingReloadsTheListAndRefreshingReloadsOpenPlaylistsTo
   ASSERT_TRUE(runUntil([&] { return names().isEmpty(); }));
   EXPECT_EQ(requestsTo(QStringLiteral("/playlists/p1")), 1) << "the deleted playlist's own cell is left alone";
 
-  peer.script(ScriptedReply::json(200, R"({"items":[]})"));
-  peer.script(ScriptedReply::json(200, R"({"id":"p1","name":"Road","songs":[]})"));
+  peer.script(ScriptedReply::json(200, R"({"items":[]})").to(QStringLiteral("/playlists")));
+  peer.script(ScriptedReply::json(200, R"({"id":"p1","name":"Road","songs":[]})").to(QStringLiteral("/playlists/p1")));
   playlists()->refreshAll();
   EXPECT_TRUE(runUntil([&] {
     return requestsTo(QStringLiteral("/playlists/p1")) == 2 && requestsTo(QStringLiteral("/playlists")) == 3;
