@@ -9,49 +9,24 @@
 //   player_window_bench PATH_TO_ORVANE_SERVER
 #include "qt_audio_player.h"
 
-#include "features/auth/repositories/auth_local_repository.h"
-#include "features/auth/repositories/auth_remote_repository.h"
-#include "features/auth/viewmodel/current_user_notifier.h"
-#include "features/player/viewmodel/audio_player_provider.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
-#include "features/songs/repositories/songs_local_repository.h"
 #include "features/songs/viewmodel/songs_screen_view_model.h"
 
-#include "core/constants/dot_env.h"
-#include "core/platform/service_providers.h"
-#include "core/router/app_router_provider.h"
-#include "core/state/state.h"
-#include "core/theme/app_style.h"
-#include "core/theme/icon_font.h"
-#include "core/view/view_model.h"
-#include "core/widgets/snackbar_center.h"
-
-#include "support/event_loop.h"
-#include "support/fakes/fake_desktop_services.h"
-#include "support/fakes/fake_preferences.h"
-#include "support/fakes/fake_secure_key_store.h"
-#include "support/pending.h"
+#include "support/bench_app.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QQmlEngine>
-#include <QQuickView>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
-void qml_register_types_Orvane_App();
-
 using namespace orvane;
+using namespace orvane::bench;
 using namespace orvane::testing;
 using namespace std::chrono_literals;
 
@@ -62,14 +37,6 @@ double cpuSeconds()
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double residentMegabytes()
-{
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly))
-    return 0;
-  return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // Runs the event loop for a while, as the app does while the user listens: idle between events
@@ -91,21 +58,6 @@ double cpuPercentOver(int milliseconds)
   return 100.0 * (cpuSeconds() - before) / (double(wall.elapsed()) / 1000.0);
 }
 
-QString startServer(QProcess& server, const QString& program, const QString& folder)
-{
-  server.setProcessChannelMode(QProcess::MergedChannels);
-  server.start(program, {QStringLiteral("--demo"), QStringLiteral("--demo-songs"), QStringLiteral("12"), QStringLiteral("--port"),
-                         QStringLiteral("0"), QStringLiteral("--data"), folder});
-  QString base;
-  runUntil([&] {
-    const QString line = QString::fromUtf8(server.readLine()).trimmed();
-    if (line.startsWith(QStringLiteral("Orvane server on ")))
-      base = line.mid(17);
-    return !base.isEmpty();
-  }, 60000);
-  return base;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -116,45 +68,19 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "Usage: player_window_bench PATH_TO_ORVANE_SERVER\n");
     return 2;
   }
-  QTemporaryDir data;
-  QProcess server;
-  const QString base = startServer(server, QString::fromUtf8(argv[1]), data.path());
-  if (base.isEmpty()) {
+  DemoServerProcess server(QString::fromUtf8(argv[1]), 12);
+  if (!server.started()) {
     std::fprintf(stderr, "orvane-server did not start\n");
     return 1;
   }
-  DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + base);
-
-  FakePreferences preferences;
-  FakeSecureKeyStore keyStore;
-  SystemClock clock;
-  AuthRemoteRepository accounts(clock);
-  const auto demo = finished(accounts.login(QStringLiteral("demo@orvane.test"), QStringLiteral("demo-password")));
-  if (!demo.isSuccess())
-    return 1;
   auto player = std::make_shared<QtAudioPlayer>();
-  auto session = std::make_shared<AuthLocalRepository>(preferences, keyStore, demo.value().token);
-  state::Container container({state::overrideWith(authLocalRepositoryProvider, session),
-                              state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
-                              state::overrideWith(clipboardProvider, std::shared_ptr<Clipboard>(std::make_shared<FakeClipboard>())),
-                              state::overrideWith(urlOpenerProvider, std::shared_ptr<UrlOpener>(std::make_shared<FakeUrlOpener>())),
-                              state::overrideWith(hostNameProvider, std::shared_ptr<HostName>(std::make_shared<FakeHostName>())),
-                              state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player))});
-  runUntil([&] { return container.read(currentUserProvider).hasData(); }, 10000);
-
-  qml_register_types_Orvane_App();
-  applyAppStyle();
-  loadIconFont(QStringLiteral(ORVANE_ASSET_DIR));
-  AppAssets::setFolder(QStringLiteral(ORVANE_ASSET_DIR));
+  SignedInApp app(player);
+  if (!app.signedIn())
+    return 1;
+  state::Container& container = app.container();
   QQuickView view;
-  view.engine()->addImportPath(QStringLiteral("qrc:/"));
-  ViewModel::setContainerFor(*view.engine(), container);
+  showApp(view, container, QSize(1280, 720));
   auto router = container.read(appRouterProvider);
-  view.resize(1280, 720);
-  view.setResizeMode(QQuickView::SizeRootObjectToView);
-  view.setSource(QUrl(QStringLiteral("qrc:/Orvane/App/qml/MyApp.qml")));
-  view.show();
-  runUntil([&] { return router->location() == QStringLiteral("/home"); }, 10000);
 
   HomeViewModel home;
   home.attach(container);
@@ -229,7 +155,5 @@ int main(int argc, char** argv)
   std::printf("end of a song to the next sounding: median %.0f ms, worst %.0f ms (%zu songs)\n", gaps[gaps.size() / 2],
               gaps.back(), gaps.size());
 
-  server.kill();
-  server.waitForFinished();
   return 0;
 }

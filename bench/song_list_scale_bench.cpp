@@ -2,48 +2,19 @@
 // demo songs; the songs screen's view-model loads every page as scrolling to the end would.
 // Prints the time and this process's resident memory before and after.
 // Usage: song_list_scale_bench PATH_TO_ORVANE_SERVER [SONGS]
-#include "features/auth/repositories/auth_local_repository.h"
-#include "features/auth/repositories/auth_remote_repository.h"
-#include "features/auth/viewmodel/current_user_notifier.h"
-#include "features/player/viewmodel/audio_player_provider.h"
-#include "features/songs/repositories/songs_local_repository.h"
 #include "features/songs/viewmodel/songs_screen_view_model.h"
 
-#include "core/constants/dot_env.h"
-#include "core/platform/service_providers.h"
-#include "core/state/state.h"
-
-#include "support/event_loop.h"
+#include "support/bench_app.h"
 #include "support/fakes/fake_audio_player.h"
-#include "support/fakes/fake_desktop_services.h"
-#include "support/fakes/fake_preferences.h"
-#include "support/fakes/fake_secure_key_store.h"
-#include "support/pending.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <cstdio>
-#include <unistd.h>
 
 using namespace orvane;
+using namespace orvane::bench;
 using namespace orvane::testing;
-
-namespace {
-
-double residentMegabytes()
-{
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly))
-    return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -52,38 +23,15 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "Usage: song_list_scale_bench PATH_TO_ORVANE_SERVER [SONGS]\n");
     return 2;
   }
-  const QString songs = argc > 2 ? QString::fromUtf8(argv[2]) : QStringLiteral("10000");
-  QTemporaryDir data;
-  QProcess server;
-  server.setProcessChannelMode(QProcess::MergedChannels);
-  server.start(QString::fromUtf8(argv[1]), {QStringLiteral("--demo"), QStringLiteral("--demo-songs"), songs,
-                                            QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data.path()});
-  QString base;
-  runUntil([&] {
-    const QString line = QString::fromUtf8(server.readLine()).trimmed();
-    if (line.startsWith(QStringLiteral("Orvane server on ")))
-      base = line.mid(17);
-    return !base.isEmpty();
-  }, 120000);
-  if (base.isEmpty()) {
+  DemoServerProcess server(QString::fromUtf8(argv[1]), argc > 2 ? QString::fromUtf8(argv[2]).toInt() : 10000);
+  if (!server.started()) {
     std::fprintf(stderr, "orvane-server did not start\n");
     return 1;
   }
-  DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + base);
-
-  FakePreferences preferences;
-  FakeSecureKeyStore keyStore;
-  SystemClock clock;
-  AuthRemoteRepository accounts(clock);
-  const auto demo = finished(accounts.login(QStringLiteral("demo@orvane.test"), QStringLiteral("demo-password")));
-  if (!demo.isSuccess())
+  SignedInApp app(std::make_shared<FakeAudioPlayer>());
+  if (!app.signedIn())
     return 1;
-  auto session = std::make_shared<AuthLocalRepository>(preferences, keyStore, demo.value().token);
-  state::Container container({state::overrideWith(authLocalRepositoryProvider, session),
-                              state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
-                              state::overrideWith(clipboardProvider, std::shared_ptr<Clipboard>(std::make_shared<FakeClipboard>())),
-                              state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(std::make_shared<FakeAudioPlayer>()))});
-  runUntil([&] { return container.read(currentUserProvider).hasData(); });
+  state::Container& container = app.container();
 
   const double before = residentMegabytes();
   HomeViewModel home;
@@ -104,7 +52,5 @@ int main(int argc, char** argv)
               double(ms) / pages);
   std::printf("resident memory: %.1f MB before the list, %.1f MB with every song loaded (+%.1f MB)\n", before,
               residentMegabytes(), residentMegabytes() - before);
-  server.kill();
-  server.waitForFinished();
   return 0;
 }

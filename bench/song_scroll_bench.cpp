@@ -7,61 +7,27 @@
 //    how long the playlist's screen takes from opening to its songs shown.
 // Usage (a display is needed):
 //   song_scroll_bench PATH_TO_ORVANE_SERVER [SONGS] [PIXELS_PER_FRAME] [home|playlist]
-#include "features/auth/repositories/auth_local_repository.h"
-#include "features/auth/repositories/auth_remote_repository.h"
-#include "features/auth/viewmodel/current_user_notifier.h"
-#include "features/player/viewmodel/audio_player_provider.h"
 #include "features/playlists/repositories/playlists_repository.h"
 #include "features/playlists/viewmodel/playlist_detail_view_model.h"
-#include "features/songs/repositories/songs_local_repository.h"
 #include "features/songs/repositories/songs_repository.h"
 #include "features/songs/viewmodel/songs_screen_view_model.h"
 
-#include "core/constants/dot_env.h"
-#include "core/platform/service_providers.h"
-#include "core/router/app_router_provider.h"
-#include "core/state/state.h"
-#include "core/theme/app_style.h"
-#include "core/theme/icon_font.h"
-#include "core/view/view_model.h"
-#include "core/widgets/snackbar_center.h"
-
-#include "support/event_loop.h"
-#include "support/item_tree.h"
+#include "support/bench_app.h"
 #include "support/fakes/fake_audio_player.h"
-#include "support/fakes/fake_desktop_services.h"
-#include "support/fakes/fake_preferences.h"
-#include "support/fakes/fake_secure_key_store.h"
-#include "support/pending.h"
+#include "support/item_tree.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
-#include <QTemporaryDir>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
-void qml_register_types_Orvane_App();
-
 using namespace orvane;
+using namespace orvane::bench;
 using namespace orvane::testing;
 
 namespace {
-
-double residentMegabytes()
-{
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly))
-    return 0;
-  return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // A playlist of every extra demo song, made through the server as the app would.
 QString makePlaylistOfAllSongs(Clock& clock, const QString& token)
@@ -95,53 +61,18 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "Usage: song_scroll_bench PATH_TO_ORVANE_SERVER [SONGS] [PIXELS_PER_FRAME] [home|playlist]\n");
     return 2;
   }
-  const QString songs = argc > 2 ? QString::fromUtf8(argv[2]) : QStringLiteral("10000");
+  const int songs = argc > 2 ? QString::fromUtf8(argv[2]).toInt() : 10000;
   const double step = argc > 3 ? QString::fromUtf8(argv[3]).toDouble() : 200.0;
   const bool playlistMode = argc > 4 && QString::fromUtf8(argv[4]) == QStringLiteral("playlist");
-  QTemporaryDir data;
-  QProcess server;
-  server.setProcessChannelMode(QProcess::MergedChannels);
-  server.start(QString::fromUtf8(argv[1]), {QStringLiteral("--demo"), QStringLiteral("--demo-songs"), songs,
-                                            QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data.path()});
-  QString base;
-  runUntil([&] {
-    const QString line = QString::fromUtf8(server.readLine()).trimmed();
-    if (line.startsWith(QStringLiteral("Orvane server on ")))
-      base = line.mid(17);
-    return !base.isEmpty();
-  }, 120000);
-  if (base.isEmpty())
+  DemoServerProcess server(QString::fromUtf8(argv[1]), songs);
+  if (!server.started())
     return 1;
-  DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + base);
-
-  FakePreferences preferences;
-  FakeSecureKeyStore keyStore;
-  SystemClock clock;
-  AuthRemoteRepository accounts(clock);
-  const auto demo = finished(accounts.login(QStringLiteral("demo@orvane.test"), QStringLiteral("demo-password")));
-  if (!demo.isSuccess())
+  SignedInApp app(std::make_shared<FakeAudioPlayer>());
+  if (!app.signedIn())
     return 1;
-  auto session = std::make_shared<AuthLocalRepository>(preferences, keyStore, demo.value().token);
-  state::Container container({state::overrideWith(authLocalRepositoryProvider, session),
-                              state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
-                              state::overrideWith(clipboardProvider, std::shared_ptr<Clipboard>(std::make_shared<FakeClipboard>())),
-                              state::overrideWith(urlOpenerProvider, std::shared_ptr<UrlOpener>(std::make_shared<FakeUrlOpener>())),
-                              state::overrideWith(hostNameProvider, std::shared_ptr<HostName>(std::make_shared<FakeHostName>())),
-                              state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(std::make_shared<FakeAudioPlayer>()))});
-  runUntil([&] { return container.read(currentUserProvider).hasData(); }, 10000);
-
-  qml_register_types_Orvane_App();
-  applyAppStyle();
-  loadIconFont(QStringLiteral(ORVANE_ASSET_DIR));
-  AppAssets::setFolder(QStringLiteral(ORVANE_ASSET_DIR));
+  state::Container& container = app.container();
   QQuickView view;
-  view.engine()->addImportPath(QStringLiteral("qrc:/"));
-  ViewModel::setContainerFor(*view.engine(), container);
-  view.resize(1280, 720);
-  view.setResizeMode(QQuickView::SizeRootObjectToView);
-  view.setSource(QUrl(QStringLiteral("qrc:/Orvane/App/qml/MyApp.qml")));
-  view.show();
-  runUntil([&] { return container.read(appRouterProvider)->location() == QStringLiteral("/home"); }, 10000);
+  showApp(view, container, QSize(1280, 720));
   HomeViewModel* home = nullptr;
   runUntil([&] {
     home = lastBelow<HomeViewModel>(view.rootObject());
@@ -154,7 +85,7 @@ int main(int argc, char** argv)
   double idle = residentMegabytes();
 
   if (playlistMode) {
-    const QString playlistId = makePlaylistOfAllSongs(clock, demo.value().token);
+    const QString playlistId = makePlaylistOfAllSongs(app.clock, app.token());
     if (playlistId.isEmpty()) {
       std::fprintf(stderr, "the playlist could not be made\n");
       return 1;
@@ -217,7 +148,5 @@ int main(int argc, char** argv)
               sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], sorted.back(), static_cast<long long>(over));
   std::printf("resident memory: %.1f MB before the list, %.1f MB with every song loaded and scrolled (+%.1f MB)\n", idle,
               residentMegabytes(), residentMegabytes() - idle);
-  server.kill();
-  server.waitForFinished();
   return 0;
 }

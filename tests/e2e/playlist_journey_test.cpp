@@ -7,58 +7,19 @@
 #include "features/playlists/viewmodel/playlists_screen_view_model.h"
 #include "features/songs/viewmodel/songs_screen_view_model.h"
 
-#include "features/auth/repositories/auth_remote_repository.h"
-#include "features/auth/viewmodel/current_user_notifier.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
 
 #include "core/router/app_router_provider.h"
 
-#include "demo/demo_seeder.h"
-
-#include "support/account_fixture.h"
-#include "support/demo_server.h"
+#include "support/demo_account_fixture.h"
 
 using namespace orvane;
 using namespace orvane::testing;
 
 namespace {
 
-struct PlaylistJourney : AccountFixture {
-  DemoServer server;
-  QStringList messages;
-
-  void SetUp() override
-  {
-    DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + server.baseUrl());
-    AuthRemoteRepository accounts(*clock);
-    const auto demo = finished(accounts.login(server::demoEmail, QStringLiteral("demo-password")));
-    ASSERT_TRUE(demo.isSuccess());
-    keyStore.values.insert(AuthLocalRepository::tokenKey, demo.value().token);
-    startApp();
-    ASSERT_TRUE(runUntil([&] { return container->read(currentUserProvider).hasData(); }));
-  }
-
-  template <class Model>
-  std::unique_ptr<Model> screen()
-  {
-    auto model = std::make_unique<Model>();
-    QObject::connect(model.get(), &ViewModel::snackbar, [this](const QString& text) { messages << text; });
-    model->attach(*container);
-    return model;
-  }
-  bool says(const QString& text)
-  {
-    return runUntil([&] { return messages.contains(text); });
-  }
-  QStringList namesOf(PlaylistDetailViewModel& detail)
-  {
-    QStringList names;
-    for (const SongModel& song : detail.songs()->songs())
-      names << song.songName;
-    return names;
-  }
-};
+using PlaylistJourney = DemoAccountFixture;
 
 TEST_F(PlaylistJourney, CreateFillPlayShuffleRenameShareTrimAndDelete)
 {
@@ -88,7 +49,7 @@ TEST_F(PlaylistJourney, CreateFillPlayShuffleRenameShareTrimAndDelete)
   detail->setPlaylistId(playlistId);
   ASSERT_TRUE(runUntil([&] { return detail->songs()->count() == 3; }));
   EXPECT_EQ(detail->songCountText(), QStringLiteral("3 songs"));
-  EXPECT_EQ(namesOf(*detail), (QStringList{songs[0].songName, songs[1].songName, songs[2].songName})) << "in the order added";
+  EXPECT_EQ(songNames(detail->songs()->songs()), (QStringList{songs[0].songName, songs[1].songName, songs[2].songName})) << "in the order added";
   EXPECT_EQ(detail->covers().size(), 3);
 
   detail->playAll();
@@ -113,7 +74,7 @@ TEST_F(PlaylistJourney, CreateFillPlayShuffleRenameShareTrimAndDelete)
 
   detail->removeSong(1);
   ASSERT_TRUE(runUntil([&] { return detail->songs()->count() == 2; }));
-  EXPECT_EQ(namesOf(*detail), (QStringList{songs[0].songName, songs[2].songName}));
+  EXPECT_EQ(songNames(detail->songs()->songs()), (QStringList{songs[0].songName, songs[2].songName}));
 
   detail->remove();
   ASSERT_TRUE(runUntil([&] { return router->location() == QStringLiteral("/playlists"); })) << "the screen closes";

@@ -3,14 +3,9 @@
 #include "features/songs/viewmodel/song_menu.h"
 #include "features/songs/viewmodel/songs_screen_view_model.h"
 
-#include "features/auth/repositories/auth_remote_repository.h"
-#include "features/auth/viewmodel/current_user_notifier.h"
 #include "features/player/viewmodel/current_song.h"
 
-#include "demo/demo_seeder.h"
-
-#include "support/account_fixture.h"
-#include "support/demo_server.h"
+#include "support/demo_account_fixture.h"
 #include "support/song_ids.h"
 
 using namespace orvane;
@@ -18,41 +13,7 @@ using namespace orvane::testing;
 
 namespace {
 
-struct SongJourney : AccountFixture {
-  DemoServer server;
-  QStringList messages;
-
-  void SetUp() override
-  {
-    DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + server.baseUrl());
-    AuthRemoteRepository accounts(*clock);
-    const auto demo = finished(accounts.login(server::demoEmail, QStringLiteral("demo-password")));
-    ASSERT_TRUE(demo.isSuccess());
-    keyStore.values.insert(AuthLocalRepository::tokenKey, demo.value().token);
-    startApp();
-    ASSERT_TRUE(runUntil([&] { return container->read(currentUserProvider).hasData(); }));
-  }
-
-  template <class Model>
-  std::unique_ptr<Model> screen()
-  {
-    auto model = std::make_unique<Model>();
-    QObject::connect(model.get(), &ViewModel::snackbar, [this](const QString& text) { messages << text; });
-    model->attach(*container);
-    return model;
-  }
-  QStringList namesOf(SongsScreenViewModel& screen)
-  {
-    QStringList names;
-    for (const SongModel& song : screen.songs()->songs())
-      names << song.songName;
-    return names;
-  }
-  bool says(const QString& text)
-  {
-    return runUntil([&] { return messages.contains(text); });
-  }
-};
+using SongJourney = DemoAccountFixture;
 
 TEST_F(SongJourney, SearchPlayFavouriteEditShareAndDelete)
 {
@@ -61,8 +22,8 @@ TEST_F(SongJourney, SearchPlayFavouriteEditShareAndDelete)
   EXPECT_EQ(home->songs()->count(), 8);
 
   home->submitSearch(QStringLiteral("lantern"));
-  ASSERT_TRUE(runUntil([&] { return namesOf(*home).size() == 3; }));
-  EXPECT_EQ(namesOf(*home).first(), QStringLiteral("Lantern Waltz"));
+  ASSERT_TRUE(runUntil([&] { return songNames(home->songs()->songs()).size() == 3; }));
+  EXPECT_EQ(songNames(home->songs()->songs()).first(), QStringLiteral("Lantern Waltz"));
 
   home->playSong(0);
   ASSERT_TRUE(runUntil([&] { return container->read(currentSongProvider).has_value(); }));
@@ -74,7 +35,7 @@ TEST_F(SongJourney, SearchPlayFavouriteEditShareAndDelete)
   ASSERT_TRUE(runUntil([&] { return library->listState() == QStringLiteral("data"); }));
   EXPECT_EQ(library->songs()->count(), 0);
   home->toggleFavorite(0);
-  ASSERT_TRUE(runUntil([&] { return namesOf(*library) == QStringList{QStringLiteral("Lantern Waltz")}; }));
+  ASSERT_TRUE(runUntil([&] { return songNames(library->songs()->songs()) == QStringList{QStringLiteral("Lantern Waltz")}; }));
   library->toggleFavorite(0);
   EXPECT_EQ(library->songs()->count(), 0) << "it leaves the library at once";
 
@@ -96,7 +57,7 @@ TEST_F(SongJourney, SearchPlayFavouriteEditShareAndDelete)
   ASSERT_TRUE(says(QStringLiteral("Song deleted")));
   EXPECT_FALSE(container->read(currentSongProvider).has_value()) << "the playing song stopped";
   ASSERT_TRUE(runUntil([&] { return home->songs()->count() == 2; }));
-  EXPECT_FALSE(namesOf(*home).contains(QStringLiteral("Lantern Waltz")));
+  EXPECT_FALSE(songNames(home->songs()->songs()).contains(QStringLiteral("Lantern Waltz")));
 }
 
 }  // namespace
