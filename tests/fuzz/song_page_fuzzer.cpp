@@ -1,5 +1,6 @@
-// Arbitrary JSON read as a page of songs and as one song: a bad reply must end in ShapeError,
-// never in a crash, a hang or undefined behaviour.
+// Arbitrary JSON read as a page of songs, as one song and as a playlist with its songs: a bad
+// reply must end in ShapeError, never in a crash, a hang or undefined behaviour.
+#include "features/playlists/model/playlist_model.h"
 #include "features/songs/model/song_page.h"
 
 #include "core/failure/errors.h"
@@ -22,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   }
   try {
     orvane::encodeJsonObject(orvane::SongModel::fromMap(document.object()).toMap());
+  } catch (const orvane::ShapeError&) {
+  }
+  try {
+    const orvane::PlaylistDetail detail = orvane::PlaylistDetail::fromMap(document.object());
+    (void)orvane::songCountText(detail.playlist.songCount);
   } catch (const orvane::ShapeError&) {
   }
   return 0;
