@@ -40,12 +40,16 @@ AppDialog {
     }
 
     ScrollView {
+        id: formScroll
         width: parent.width
         implicitHeight: Math.min(form.implicitHeight, 420)
         contentWidth: availableWidth
+        // The colour wheel sits below the fold in a low window: show that there is more.
+        ScrollBar.vertical.policy: form.implicitHeight > formScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         ColumnLayout {
             id: form
-            width: parent.width
+            // Clear of the scroll bar when it shows.
+            width: formScroll.availableWidth - (formScroll.ScrollBar.vertical.policy === ScrollBar.AlwaysOn ? 16 : 0)
             spacing: 12
             CustomField { id: name; Layout.fillWidth: true; hint: "Song name" }
             CustomField { id: artist; Layout.fillWidth: true; hint: "Artist name" }
