@@ -13,18 +13,22 @@
 namespace orvane {
 
 // Runs an authenticated call with the session's token. Without a token it fails at once with
-// "You are not logged in."; an "unauthorized" reply ends the session (once, and only while the
-// calling cell is still mounted) and is still handed back so the caller shows its message.
-// The caller keeps its Ref alive across the call (a holder's keepAlive(), or Ref::share()).
+// "You are not logged in."; an "unauthorized" reply ends the session and is still handed back so
+// the caller shows its message. The session ends even when the calling cell was rebuilt or
+// dropped while the call was on its way: the server's answer is about the session, not the cell.
+// The caller keeps its Ref alive across the call (a holder's keepAlive(), or Ref::share()); it is
+// not used after the wait.
 template <class T>
 QCoro::Task<Outcome<T>> authorized(state::Ref& caller, std::function<QCoro::Task<Outcome<T>>(QString token)> call)
 {
   const auto token = caller.read(authLocalRepositoryProvider)->token();
   if (!token)
     co_return AppFailure{QStringLiteral("You are not logged in.")};
-  Outcome<T> result = co_await call(*token);
-  if (const auto failure = result.failure(); failure && failure->unauthorized && caller.mounted())
-    co_await caller.readHolder(currentUserProvider)->sessionEnded();
+  auto user = caller.readHolder(currentUserProvider);
+  auto request = call(*token);
+  Outcome<T> result = co_await std::move(request);
+  if (const auto failure = result.failure(); failure && failure->unauthorized)
+    co_await user->sessionEnded();
   co_return result;
 }
 

@@ -1,7 +1,6 @@
 #include "playlists.h"
 
-#include "features/auth/repositories/auth_local_repository.h"
-#include "features/auth/viewmodel/current_user_notifier.h"
+#include "features/auth/repositories/authorized.h"
 #include "features/playlists/repositories/playlists_repository.h"
 
 #include <functional>
@@ -10,26 +9,6 @@
 namespace orvane {
 
 namespace {
-
-template <class T>
-using PlaylistCall = std::function<QCoro::Task<Outcome<T>>(PlaylistsRepository& playlists, QString token)>;
-
-// One call with the session's token. An "unauthorized" answer ends the session even when the
-// cell that asked was rebuilt while the call was on its way.
-template <class T>
-QCoro::Task<Outcome<T>> withSession(state::Ref& ref, PlaylistCall<T> call)
-{
-  const auto token = ref.read(authLocalRepositoryProvider)->token();
-  if (!token)
-    co_return AppFailure{QStringLiteral("You are not logged in.")};
-  auto playlists = ref.read(playlistsRepositoryProvider);
-  auto user = ref.readHolder(currentUserProvider);
-  auto request = call(*playlists, *token);
-  Outcome<T> result = co_await std::move(request);
-  if (const auto failure = result.failure(); failure && failure->unauthorized)
-    co_await user->sessionEnded();
-  co_return result;
-}
 
 template <class T>
 std::optional<QString> errorOf(const Outcome<T>& outcome)
@@ -45,10 +24,11 @@ const state::FutureCell<PlaylistDetail, QString> playlistDetailProvider{
     QStringLiteral("playlistDetailProvider"), state::Lifetime::Dropped,
     [](state::Ref& ref, const QString& playlistId) -> QCoro::Task<PlaylistDetail> {
       auto caller = ref.share();
-      PlaylistCall<PlaylistDetail> get = [playlistId](PlaylistsRepository& playlists, QString token) {
-        return playlists.get(token, playlistId);
+      auto playlists = ref.read(playlistsRepositoryProvider);
+      std::function<QCoro::Task<Outcome<PlaylistDetail>>(QString)> get = [playlists, playlistId](QString token) {
+        return playlists->get(token, playlistId);
       };
-      auto request = withSession(*caller, get);
+      auto request = authorized(*caller, get);
       const Outcome<PlaylistDetail> detail = co_await std::move(request);
       if (const auto failure = detail.failure())
         throw std::runtime_error(failure->message.toStdString());
@@ -66,8 +46,7 @@ QCoro::Task<QList<PlaylistModel>> Playlists::build()
 {
   auto alive = keepAlive();
   ref().watch(currentUserProvider);
-  PlaylistCall<QList<PlaylistModel>> list = [](PlaylistsRepository& playlists, QString token) { return playlists.list(token); };
-  auto request = withSession(ref(), list);
+  auto request = _call<QList<PlaylistModel>>([](PlaylistsRepository& playlists, QString token) { return playlists.list(token); });
   const Outcome<QList<PlaylistModel>> playlists = co_await std::move(request);
   if (const auto failure = playlists.failure())
     throw std::runtime_error(failure->message.toStdString());
@@ -84,90 +63,93 @@ void Playlists::_changed(const QString& playlistId)
   ref().invalidate(playlistsProvider);
 }
 
-QCoro::Task<PlaylistCreated> Playlists::create(QString name)
+template <class T>
+QCoro::Task<Outcome<T>> Playlists::_call(PlaylistCall<T> call)
+{
+  auto playlists = ref().read(playlistsRepositoryProvider);
+  std::function<QCoro::Task<Outcome<T>>(QString)> withToken = [playlists, call](QString token) {
+    return call(*playlists, token);
+  };
+  return authorized(ref(), withToken);
+}
+
+template <class T>
+QCoro::Task<Outcome<T>> Playlists::_change(QString playlistId, PlaylistCall<T> call)
 {
   auto alive = keepAlive();
-  PlaylistCall<PlaylistModel> call = [name](PlaylistsRepository& playlists, QString token) { return playlists.create(token, name); };
-  auto request = withSession(ref(), call);
+  auto request = _call(call);
+  Outcome<T> outcome = co_await std::move(request);
+  if (outcome.isSuccess())
+    _changed(playlistId);
+  co_return outcome;
+}
+
+QCoro::Task<PlaylistCreated> Playlists::create(QString name)
+{
+  auto request = _change<PlaylistModel>({}, [name](PlaylistsRepository& playlists, QString token) {
+    return playlists.create(token, name);
+  });
   const Outcome<PlaylistModel> created = co_await std::move(request);
   if (!created.isSuccess())
     co_return PlaylistCreated{errorOf(created), std::nullopt};
-  _changed({});
   co_return PlaylistCreated{std::nullopt, created.value()};
 }
 
 QCoro::Task<std::optional<QString>> Playlists::rename(QString playlistId, QString name)
 {
-  auto alive = keepAlive();
-  PlaylistCall<PlaylistModel> call = [playlistId, name](PlaylistsRepository& playlists, QString token) {
+  auto request = _change<PlaylistModel>(playlistId, [playlistId, name](PlaylistsRepository& playlists, QString token) {
     return playlists.rename(token, playlistId, name);
-  };
-  auto request = withSession(ref(), call);
-  const Outcome<PlaylistModel> renamed = co_await std::move(request);
-  if (renamed.isSuccess())
-    _changed(playlistId);
-  co_return errorOf(renamed);
+  });
+  const auto outcome = co_await std::move(request);
+  co_return errorOf(outcome);
 }
 
 QCoro::Task<std::optional<QString>> Playlists::remove(QString playlistId)
 {
-  auto alive = keepAlive();
-  PlaylistCall<void> call = [playlistId](PlaylistsRepository& playlists, QString token) { return playlists.remove(token, playlistId); };
-  auto request = withSession(ref(), call);
-  const Outcome<void> removed = co_await std::move(request);
   // The deleted playlist's own cell stays as it was: its screen is closing.
-  if (removed.isSuccess())
-    _changed({});
-  co_return errorOf(removed);
+  auto request = _change<void>({}, [playlistId](PlaylistsRepository& playlists, QString token) {
+    return playlists.remove(token, playlistId);
+  });
+  const auto outcome = co_await std::move(request);
+  co_return errorOf(outcome);
 }
 
 QCoro::Task<PlaylistShared> Playlists::share(QString playlistId)
 {
-  auto alive = keepAlive();
-  PlaylistCall<QString> call = [playlistId](PlaylistsRepository& playlists, QString token) { return playlists.share(token, playlistId); };
-  auto request = withSession(ref(), call);
+  auto request = _change<QString>(playlistId, [playlistId](PlaylistsRepository& playlists, QString token) {
+    return playlists.share(token, playlistId);
+  });
   const Outcome<QString> shared = co_await std::move(request);
   if (!shared.isSuccess())
     co_return PlaylistShared{errorOf(shared), std::nullopt};
-  _changed(playlistId);
   co_return PlaylistShared{std::nullopt, shared.value()};
 }
 
 QCoro::Task<std::optional<QString>> Playlists::stopSharing(QString playlistId)
 {
-  auto alive = keepAlive();
-  PlaylistCall<void> call = [playlistId](PlaylistsRepository& playlists, QString token) { return playlists.unshare(token, playlistId); };
-  auto request = withSession(ref(), call);
-  const Outcome<void> stopped = co_await std::move(request);
-  if (stopped.isSuccess())
-    _changed(playlistId);
-  co_return errorOf(stopped);
+  auto request = _change<void>(playlistId, [playlistId](PlaylistsRepository& playlists, QString token) {
+    return playlists.unshare(token, playlistId);
+  });
+  const auto outcome = co_await std::move(request);
+  co_return errorOf(outcome);
 }
 
 QCoro::Task<std::optional<QString>> Playlists::addSong(QString playlistId, QString songId)
 {
-  auto alive = keepAlive();
-  PlaylistCall<void> call = [playlistId, songId](PlaylistsRepository& playlists, QString token) {
+  auto request = _change<void>(playlistId, [playlistId, songId](PlaylistsRepository& playlists, QString token) {
     return playlists.addSong(token, playlistId, songId);
-  };
-  auto request = withSession(ref(), call);
-  const Outcome<void> added = co_await std::move(request);
-  if (added.isSuccess())
-    _changed(playlistId);
-  co_return errorOf(added);
+  });
+  const auto outcome = co_await std::move(request);
+  co_return errorOf(outcome);
 }
 
 QCoro::Task<std::optional<QString>> Playlists::removeSong(QString playlistId, QString songId)
 {
-  auto alive = keepAlive();
-  PlaylistCall<void> call = [playlistId, songId](PlaylistsRepository& playlists, QString token) {
+  auto request = _change<void>(playlistId, [playlistId, songId](PlaylistsRepository& playlists, QString token) {
     return playlists.removeSong(token, playlistId, songId);
-  };
-  auto request = withSession(ref(), call);
-  const Outcome<void> removed = co_await std::move(request);
-  if (removed.isSuccess())
-    _changed(playlistId);
-  co_return errorOf(removed);
+  });
+  const auto outcome = co_await std::move(request);
+  co_return errorOf(outcome);
 }
 
 void Playlists::refreshAll()

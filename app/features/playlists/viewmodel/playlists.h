@@ -2,11 +2,18 @@
 
 #include "features/playlists/model/playlist_model.h"
 
+#include "core/failure/outcome.h"
 #include "core/state/state.h"
 
+#include <functional>
 #include <optional>
 
 namespace orvane {
+
+class PlaylistsRepository;
+
+template <class T>
+using PlaylistCall = std::function<QCoro::Task<Outcome<T>>(PlaylistsRepository& playlists, QString token)>;
 
 struct PlaylistCreated {
   std::optional<QString> error;
@@ -35,6 +42,12 @@ public:
   void refreshAll();
 
 private:
+  // One call with the session's token.
+  template <class T>
+  QCoro::Task<Outcome<T>> _call(PlaylistCall<T> call);
+  // A change: on success the list, and the playlist's own cell when an id is given, load again.
+  template <class T>
+  QCoro::Task<Outcome<T>> _change(QString playlistId, PlaylistCall<T> call);
   void _changed(const QString& playlistId);
 };
 

@@ -1,7 +1,6 @@
 #include "song_list.h"
 
-#include "features/auth/repositories/auth_local_repository.h"
-#include "features/auth/viewmodel/current_user_notifier.h"
+#include "features/auth/repositories/authorized.h"
 #include "features/songs/repositories/songs_repository.h"
 
 #include <QSet>
@@ -22,19 +21,14 @@ SongListState SongListState::copyWith(bool loadingMoreNow, std::optional<QString
 QCoro::Task<SongPage> SongList::_fetch(std::optional<QString> cursor)
 {
   auto alive = keepAlive();
-  const auto token = ref().read(authLocalRepositoryProvider)->token();
-  if (!token)
-    throw std::runtime_error("You are not logged in.");
   auto songs = ref().read(songsRepositoryProvider);
-  // Taken before the wait: an ended session ends the sign-in even when this list was rebuilt or
-  // dropped while its page was on its way.
-  auto user = ref().readHolder(currentUserProvider);
-  const Outcome<SongPage> page = co_await songs->getSongs(cursor, key().query, key().scope, *token);
-  if (const auto failure = page.failure()) {
-    if (failure->unauthorized)
-      user->sessionEnded();
+  std::function<QCoro::Task<Outcome<SongPage>>(QString)> getPage = [songs, cursor, key = key()](QString token) {
+    return songs->getSongs(cursor, key.query, key.scope, token);
+  };
+  auto request = authorized(ref(), getPage);
+  const Outcome<SongPage> page = co_await std::move(request);
+  if (const auto failure = page.failure())
     throw std::runtime_error(failure->message.toStdString());
-  }
   co_return page.value();
 }
 
