@@ -28,6 +28,10 @@ enum class ProcessingState { Idle, Loading, Buffering, Ready, Completed };
 struct PlayerState {
   bool playing = false;
   ProcessingState processing = ProcessingState::Idle;
+  // Set to play and ready: sound comes out.
+  bool sounds() const { return playing && processing == ProcessingState::Ready; }
+  // Opening or waiting for data, whether or not it is set to play.
+  bool busy() const { return processing == ProcessingState::Loading || processing == ProcessingState::Buffering; }
   bool operator==(const PlayerState&) const = default;
 };
 

@@ -74,15 +74,14 @@ bool MiniPlayerViewModel::isFavorite()
 bool MiniPlayerViewModel::playing()
 {
   const auto player = cells().read(playerStateProvider).valueOrNone();
-  return player && player->playing && player->processing == ProcessingState::Ready;
+  return player && player->sounds();
 }
 
 bool MiniPlayerViewModel::waiting()
 {
   // Unlike the player screen, the spinner here shows only once the player is also set to play.
   const auto player = cells().read(playerStateProvider).valueOrNone();
-  return player && player->playing &&
-         (player->processing == ProcessingState::Loading || player->processing == ProcessingState::Buffering);
+  return player && player->playing && player->busy();
 }
 
 double MiniPlayerViewModel::progress()

@@ -34,11 +34,9 @@ PlayStatus playStatusOf(const std::optional<SongModel>& current, const QString& 
 {
   if (!current || current->id != songId || !player.playing)
     return PlayStatus::stopped;
-  if (player.processing == ProcessingState::Ready)
+  if (player.sounds())
     return PlayStatus::playing;
-  if (player.processing == ProcessingState::Loading || player.processing == ProcessingState::Buffering)
-    return PlayStatus::waiting;
-  return PlayStatus::stopped;
+  return player.busy() ? PlayStatus::waiting : PlayStatus::stopped;
 }
 
 PlayQueueState PlayQueue::build()

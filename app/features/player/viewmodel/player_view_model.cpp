@@ -67,7 +67,7 @@ bool PlayerViewModel::playing()
   if (!isCurrent())
     return false;
   const auto player = cells().read(playerStateProvider).valueOrNone();
-  return player && player->playing && player->processing == ProcessingState::Ready;
+  return player && player->sounds();
 }
 
 bool PlayerViewModel::busy()
@@ -75,7 +75,7 @@ bool PlayerViewModel::busy()
   if (!isCurrent())
     return false;
   const auto player = cells().read(playerStateProvider).valueOrNone();
-  return player && (player->processing == ProcessingState::Loading || player->processing == ProcessingState::Buffering);
+  return player && player->busy();
 }
 
 Milliseconds PlayerViewModel::_duration()

@@ -24,7 +24,7 @@ QString QueueSheetModel::currentId()
 bool QueueSheetModel::currentPlays()
 {
   const auto player = cells().read(playerStateProvider).valueOrNone();
-  return player && player->playing && player->processing == ProcessingState::Ready;
+  return player && player->sounds();
 }
 
 void QueueSheetModel::playAt(int row)

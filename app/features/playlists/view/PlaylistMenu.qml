@@ -19,9 +19,8 @@ ToolButton {
     contentItem: Icon { name: "more_vert" }
     onClicked: menu.popup(button, 0, button.height)
 
-    Menu {
+    AppMenu {
         id: menu
-        background: Rectangle { implicitWidth: 200; color: Theme.surface; radius: 4; border.color: Theme.fieldBorder }
         MenuItem { text: "Rename"; onTriggered: button.renameChosen() }
         MenuItem { text: "Copy share link"; onTriggered: button.shareChosen() }
         MenuItem { text: "Stop sharing"; visible: button.shared; height: visible ? implicitHeight : 0; onTriggered: button.stopSharingChosen() }

@@ -122,7 +122,7 @@ QString PlaylistDetailViewModel::currentId()
 bool PlaylistDetailViewModel::currentPlays()
 {
   const auto player = cells().read(playerStateProvider).valueOrNone();
-  return player && player->playing && player->processing == ProcessingState::Ready;
+  return player && player->sounds();
 }
 
 QVariant PlaylistDetailViewModel::songAt(int row) const

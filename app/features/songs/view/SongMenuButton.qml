@@ -38,14 +38,7 @@ ToolButton {
             readonly property SongMenuViewModel model: SongMenuViewModel {
                 onSnackbar: (text) => button.message(text)
             }
-            readonly property Menu menu: Menu {
-                // Drawn without the style's shadow effect, which the software renderer cannot draw.
-                background: Rectangle {
-                    implicitWidth: 200
-                    color: Theme.surface
-                    radius: 4
-                    border.color: Theme.fieldBorder
-                }
+            readonly property Menu menu: AppMenu {
                 Repeater {
                     model: parts.model.items
                     MenuItem {
