@@ -9,9 +9,7 @@ namespace orvane {
 void AddToPlaylistViewModel::onAttached()
 {
   const auto update = [this] {
-    const auto list = cells().read(playlistsProvider);
-    if (list.value())
-      playlists_.setPlaylists(*list.value());
+    playlists_.follow(cells().read(playlistsProvider));
     Q_EMIT listChanged();
   };
   cells().watch(playlistsProvider, update);
@@ -24,13 +22,7 @@ void AddToPlaylistViewModel::setSong(const QVariant& song)
   Q_EMIT songChanged();
 }
 
-QString AddToPlaylistViewModel::listState()
-{
-  const auto list = cells().read(playlistsProvider);
-  if (list.value())
-    return QStringLiteral("data");
-  return list.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
-}
+QString AddToPlaylistViewModel::listState() { return PlaylistListModel::stateOf(cells().read(playlistsProvider)); }
 
 QString AddToPlaylistViewModel::errorText() { return cells().read(playlistsProvider).errorMessage(); }
 

@@ -33,4 +33,17 @@ void PlaylistListModel::setPlaylists(const QList<PlaylistModel>& playlists)
   Q_EMIT countChanged();
 }
 
+void PlaylistListModel::follow(const state::Loadable<QList<PlaylistModel>>& list)
+{
+  if (list.value())
+    setPlaylists(*list.value());
+}
+
+QString PlaylistListModel::stateOf(const state::Loadable<QList<PlaylistModel>>& list)
+{
+  if (list.value())
+    return QStringLiteral("data");
+  return list.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
+}
+
 }  // namespace orvane

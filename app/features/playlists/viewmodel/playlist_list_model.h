@@ -2,6 +2,8 @@
 
 #include "features/playlists/model/playlist_model.h"
 
+#include "core/state/state.h"
+
 #include <QAbstractListModel>
 #include <QQmlEngine>
 
@@ -23,6 +25,10 @@ public:
   QHash<int, QByteArray> roleNames() const override;
 
   void setPlaylists(const QList<PlaylistModel>& playlists);
+  // Takes the list cell's playlists when it has some; the previous ones stay while it reloads.
+  void follow(const state::Loadable<QList<PlaylistModel>>& list);
+  // "loading", "error" or "data" (also while data reloads).
+  static QString stateOf(const state::Loadable<QList<PlaylistModel>>& list);
   const QList<PlaylistModel>& playlists() const { return playlists_; }
   int count() const { return static_cast<int>(playlists_.size()); }
 

@@ -14,22 +14,14 @@ namespace orvane {
 void PlaylistsScreenViewModel::onAttached()
 {
   const auto update = [this] {
-    const auto list = cells().read(playlistsProvider);
-    if (list.value())
-      playlists_.setPlaylists(*list.value());
+    playlists_.follow(cells().read(playlistsProvider));
     Q_EMIT listChanged();
   };
   cells().watch(playlistsProvider, update);
   update();
 }
 
-QString PlaylistsScreenViewModel::listState()
-{
-  const auto list = cells().read(playlistsProvider);
-  if (list.value())
-    return QStringLiteral("data");
-  return list.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
-}
+QString PlaylistsScreenViewModel::listState() { return PlaylistListModel::stateOf(cells().read(playlistsProvider)); }
 
 QString PlaylistsScreenViewModel::errorText() { return cells().read(playlistsProvider).errorMessage(); }
 
