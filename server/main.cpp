@@ -68,7 +68,12 @@ int main(int argc, char** argv)
   const QCommandLineOption demoSongs(QStringLiteral("demo-songs"),
                                      QStringLiteral("With --demo: this many more songs, sharing the demo songs' files."),
                                      QStringLiteral("N"), QStringLiteral("0"));
-  parser.addOptions({data, host, port, demo, demoPassword, demoSongs, fault, faults, publicUrl, sendmail, sessionDays});
+  const QCommandLineOption maxSong(QStringLiteral("max-song-mb"), QStringLiteral("Largest song an upload may bring (default 200)."),
+                                   QStringLiteral("MB"), QStringLiteral("200"));
+  const QCommandLineOption chunk(QStringLiteral("chunk-kb"), QStringLiteral("Size of the pieces uploads are sent in (default 4096)."),
+                                 QStringLiteral("KB"), QStringLiteral("4096"));
+  parser.addOptions({data, host, port, demo, demoPassword, demoSongs, fault, faults, publicUrl, sendmail, sessionDays,
+                     maxSong, chunk});
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Optional: enable-mfa EMAIL"));
   parser.process(application);
 
@@ -104,6 +109,15 @@ int main(int argc, char** argv)
   options.publicUrl = publicAddress.toString(QUrl::StripTrailingSlash | QUrl::RemovePath | QUrl::RemoveQuery);
   if (!daysOk || options.sessionIdleDays < 1) {
     std::fprintf(stderr, "Bad --session-days\n");
+    return 2;
+  }
+  bool maxSongOk = false;
+  bool chunkOk = false;
+  options.uploads.maxSongBytes = parser.value(maxSong).toLongLong(&maxSongOk) * UploadLimits::mebibyte;
+  options.uploads.chunkBytes = parser.value(chunk).toLongLong(&chunkOk) * 1024;
+  if (!maxSongOk || !chunkOk || options.uploads.maxSongBytes < 1 || options.uploads.chunkBytes < 1 ||
+      options.uploads.chunkBytes > 256 * UploadLimits::mebibyte) {
+    std::fprintf(stderr, "Bad --max-song-mb or --chunk-kb\n");
     return 2;
   }
 

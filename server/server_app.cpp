@@ -30,6 +30,7 @@ ServerApp::ServerApp(const ServerOptions& options)
       accounts_(context_),
       songs_(context_, accounts_),
       playlists_(context_, accounts_),
+      uploads_(context_, accounts_, options.uploads),
       media_(context_),
       http_(router_, faults_)
 {
@@ -40,13 +41,20 @@ ServerApp::ServerApp(const ServerOptions& options)
   accounts_.addRoutes(router_);
   songs_.addRoutes(router_);
   playlists_.addRoutes(router_);
+  uploads_.addRoutes(router_);
   media_.addRoutes(router_);
   if (options.demo)
     seedDemo(context_, accounts_, options.demoPassword, options.demoExtraSongs);
-  accounts_.purgeExpired();
+  purgeExpired();
   purgeTimer_.setInterval(std::chrono::hours(1));
-  QObject::connect(&purgeTimer_, &QTimer::timeout, [this] { accounts_.purgeExpired(); });
+  QObject::connect(&purgeTimer_, &QTimer::timeout, [this] { purgeExpired(); });
   purgeTimer_.start();
+}
+
+void ServerApp::purgeExpired()
+{
+  accounts_.purgeExpired();
+  uploads_.purgeExpired();
 }
 
 quint16 ServerApp::listen()

@@ -9,6 +9,7 @@
 #include "server_context.h"
 #include "songs/songs_api.h"
 #include "storage/database.h"
+#include "uploads/uploads_api.h"
 
 #include <QHostAddress>
 #include <QTimer>
@@ -30,6 +31,7 @@ struct ServerOptions {
   QString publicUrl;
   QString sendmailProgram;
   int sessionIdleDays = 30;
+  UploadLimits uploads;
 };
 
 // The whole server in one object, so that tests run it in-process with their own clock.
@@ -44,6 +46,8 @@ public:
 
   ServerContext& context() { return context_; }
   AccountsApi& accounts() { return accounts_; }
+  // Ends sessions, codes and uploads past their time; runs hourly by itself.
+  void purgeExpired();
 
 private:
   ServerOptions options_;
@@ -54,6 +58,7 @@ private:
   AccountsApi accounts_;
   SongsApi songs_;
   PlaylistsApi playlists_;
+  UploadsApi uploads_;
   MediaApi media_;
   HttpServer http_;
   QTimer purgeTimer_;

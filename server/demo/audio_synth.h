@@ -14,7 +14,4 @@ std::vector<float> synthesizeTune(quint32 seed, int sampleRate, double seconds);
 QByteArray encodeOggVorbis(const std::vector<float>& samples, int sampleRate, const QString& title,
                            const QString& artist);
 
-// The loudness of bins equal parts of the samples, scaled so the loudest is 1.
-std::vector<double> waveformOf(const std::vector<float>& samples, int bins);
-
 }  // namespace orvane::server

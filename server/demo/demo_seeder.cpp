@@ -1,6 +1,7 @@
 #include "demo_seeder.h"
 
 #include "audio_synth.h"
+#include "media/waveform.h"
 #include "cover_art.h"
 
 #include "accounts/accounts_api.h"

@@ -14,6 +14,7 @@ public:
   explicit BodyReader(const Request& request);
 
   QString text(const QString& field) const;  // required
+  qint64 integer(const QString& field) const;  // required, a whole number
   std::optional<QString> optionalText(const QString& field) const;
   bool has(const QString& field) const { return object_.contains(field); }
 

@@ -82,8 +82,6 @@ bool HttpServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* s
                           request.header("connection").toLower() == "close", headOnly};
   if (fault && fault->status)
     reply(socket, Response::detail(*fault->status, QStringLiteral("Injected fault")), delivery);
-  else if (request.body.size() > maxBodyBytes)
-    reply(socket, Response::detail(413, QStringLiteral("The request body is too large (at most 1 MiB)")), delivery);
   else
     reply(socket, router_.dispatch(request), delivery);
   return true;

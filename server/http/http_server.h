@@ -13,9 +13,6 @@ namespace orvane::server {
 class HttpServer final : public QAbstractHttpServer {
   Q_OBJECT
 public:
-  // Every route takes JSON or nothing; audio pieces bring their own, larger limit.
-  static constexpr qsizetype maxBodyBytes = 1024 * 1024;
-
   HttpServer(Router& router, FaultInjection& faults, QObject* parent = nullptr);
 
 protected:

@@ -6,11 +6,21 @@
 
 namespace orvane::server {
 
-void Router::add(QByteArray method, const QString& pattern, Handler handler)
+namespace {
+
+QString sizeText(qsizetype bytes)
+{
+  constexpr qsizetype mebibyte = 1024 * 1024;
+  return bytes % mebibyte == 0 ? QStringLiteral("%1 MiB").arg(bytes / mebibyte) : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+}  // namespace
+
+void Router::add(QByteArray method, const QString& pattern, Handler handler, qsizetype bodyLimit)
 {
   QString expression = QRegularExpression::escape(pattern);
   expression.replace(QStringLiteral("\\{id\\}"), QStringLiteral("([^/]+)"));
-  routes_.push_back({std::move(method), QRegularExpression(u'^' + expression + u'$'), std::move(handler)});
+  routes_.push_back({std::move(method), QRegularExpression(u'^' + expression + u'$'), std::move(handler), bodyLimit});
 }
 
 Response Router::dispatch(Request& request) const
@@ -23,6 +33,8 @@ Response Router::dispatch(Request& request) const
     pathKnown = true;
     if (route.method != request.method)
       continue;
+    if (request.body.size() > route.bodyLimit)
+      return Response::detail(413, QStringLiteral("The request body is too large (at most %1)").arg(sizeText(route.bodyLimit)));
     request.pathArguments = match.capturedTexts().mid(1);
     return guarded(request, [&] { return route.handler(request); });
   }

@@ -14,7 +14,10 @@ using Handler = std::function<Response(Request&)>;
 // Routes by method and path pattern; "{id}" in a pattern captures one path segment.
 class Router {
 public:
-  void add(QByteArray method, const QString& pattern, Handler handler);
+  // Every route takes JSON or nothing unless it names a larger limit (audio pieces, forms).
+  static constexpr qsizetype defaultBodyLimit = 1024 * 1024;
+
+  void add(QByteArray method, const QString& pattern, Handler handler, qsizetype bodyLimit = defaultBodyLimit);
   // The response of the matching route: 404 for an unknown path, 405 for a known path with another
   // method.
   Response dispatch(Request& request) const;
@@ -26,6 +29,7 @@ private:
     QByteArray method;
     QRegularExpression pattern;
     Handler handler;
+    qsizetype bodyLimit;
   };
   std::vector<Route> routes_;
 };

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -37,17 +38,37 @@ bool isStoredName(const QString& name)
 
 QString mediaFolderName(MediaKind kind) { return kind == MediaKind::Audio ? QStringLiteral("audio") : QStringLiteral("covers"); }
 
-QString storeMedia(const ServerContext& context, MediaKind kind, const QByteArray& bytes, const QString& extension)
+namespace {
+
+// A fresh name in the kind's folder (made when missing).
+QString newStoredPath(const ServerContext& context, MediaKind kind, const QString& extension)
 {
   const QString folder = context.mediaFolder(mediaFolderName(kind));
   QDir().mkpath(folder);
   const QString name = crypto::randomHex(16) + u'.' + extension.toLower();
   if (!isStoredName(name))
     throw std::runtime_error("Unsupported media type");
-  QSaveFile file(QDir(folder).filePath(name));
+  return QDir(folder).filePath(name);
+}
+
+}  // namespace
+
+QString storeMedia(const ServerContext& context, MediaKind kind, const QByteArray& bytes, const QString& extension)
+{
+  const QString path = newStoredPath(context, kind, extension);
+  const QString name = QFileInfo(path).fileName();
+  QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
     throw std::runtime_error((QStringLiteral("Cannot store media: ") + file.errorString()).toStdString());
   return name;
+}
+
+QString adoptMedia(const ServerContext& context, MediaKind kind, const QString& path, const QString& extension)
+{
+  const QString stored = newStoredPath(context, kind, extension);
+  if (!QFile::rename(path, stored))
+    throw std::runtime_error("Cannot move an upload into the media folder");
+  return QFileInfo(stored).fileName();
 }
 
 QString mediaPath(const ServerContext& context, MediaKind kind, const QString& name)

@@ -13,6 +13,9 @@ QString mediaFolderName(MediaKind kind);
 // Stores bytes under an unguessable name (128 random bits) with the given extension; returns
 // the name. Throws std::runtime_error when the file cannot be written.
 QString storeMedia(const ServerContext& context, MediaKind kind, const QByteArray& bytes, const QString& extension);
+// Moves a finished file (an upload's part file) into the store under an unguessable name with
+// the given extension; returns the name. Throws std::runtime_error when it cannot be moved.
+QString adoptMedia(const ServerContext& context, MediaKind kind, const QString& path, const QString& extension);
 // The path of a stored file; empty when name is not one the server could have made, so no
 // outside text ever reaches the file system unchecked.
 QString mediaPath(const ServerContext& context, MediaKind kind, const QString& name);

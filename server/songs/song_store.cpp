@@ -10,7 +10,8 @@ namespace orvane::server {
 
 QString createSong(ServerContext& context, const NewSong& song)
 {
-  const QString audio = storeMedia(context, MediaKind::Audio, song.audio, song.audioExtension);
+  const QString audio = song.audioFile.isEmpty() ? storeMedia(context, MediaKind::Audio, song.audio, song.audioExtension)
+                                                 : adoptMedia(context, MediaKind::Audio, song.audioFile, song.audioExtension);
   QString cover;
   try {
     cover = storeMedia(context, MediaKind::Cover, song.cover, song.coverExtension);

@@ -17,6 +17,7 @@ struct NewSong {
   QString hexCode;
   QString lyrics;
   QByteArray audio;
+  QString audioFile;  // a finished file moved into the store instead of the bytes, when set
   QString audioExtension;
   QByteArray cover;
   QString coverExtension;

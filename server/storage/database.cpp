@@ -43,6 +43,10 @@ const char* const schema[] = {
          playlist_id TEXT NOT NULL REFERENCES playlists(id) ON DELETE CASCADE,
          song_id TEXT NOT NULL REFERENCES songs(id) ON DELETE CASCADE, position INTEGER NOT NULL,
          PRIMARY KEY (playlist_id, song_id)))",
+    R"(CREATE TABLE IF NOT EXISTS upload_sessions (
+         id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+         file_name TEXT NOT NULL, size INTEGER NOT NULL, received INTEGER NOT NULL DEFAULT 0,
+         chunk_size INTEGER NOT NULL, updated_at INTEGER NOT NULL))",
 };
 
 }  // namespace

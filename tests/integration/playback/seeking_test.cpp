@@ -5,6 +5,7 @@
 
 #include "media/media_files.h"
 
+#include "support/encoded_audio.h"
 #include "support/server_thread.h"
 #include "support/event_loop.h"
 #include "support/pending.h"
@@ -33,18 +34,8 @@ struct Format {
 // A 12-second tone in the format, encoded once per run.
 QByteArray encodedTone(const QTemporaryDir& folder, const Format& format)
 {
-  const QString path = folder.filePath(QStringLiteral("tone.") + QLatin1String(format.extension));
-  if (!QFile::exists(path)) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                                                       QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                                       QStringLiteral("sine=frequency=440:duration=12")}
-                                               + format.encoder + QStringList{path});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-      return {};
-  }
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  return fileBytes(encodedTone(folder.path(), QStringLiteral("tone.") + QLatin1String(format.extension), format.encoder,
+                               static_cast<int>(songLength.count())));
 }
 
 enum class Source { Streamed, File };

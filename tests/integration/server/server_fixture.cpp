@@ -7,10 +7,15 @@ namespace orvane::testing {
 
 void ServerSuite::SetUpTestSuite()
 {
-  folder_ = std::make_unique<QTemporaryDir>();
   server::ServerOptions options;
-  options.dataFolder = folder_->path();
   options.demo = true;
+  startServer(options);
+}
+
+void ServerSuite::startServer(server::ServerOptions options)
+{
+  folder_ = std::make_unique<QTemporaryDir>();
+  options.dataFolder = folder_->path();
   app_ = std::make_unique<server::ServerApp>(options);
   app_->context().now = [] { return QDateTime::currentDateTimeUtc().addSecs(clockOffsetSeconds_); };
   ASSERT_NE(app_->listen(), 0);

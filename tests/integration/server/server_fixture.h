@@ -20,9 +20,12 @@ class ServerSuite : public ::testing::Test {
 public:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
+  // A suite that needs other settings starts the server with them in its own SetUpTestSuite.
+  static void startServer(server::ServerOptions options);
 
 protected:
   static server::ServerApp& app() { return *app_; }
+  static QString dataFolder() { return folder_->path(); }
   static HttpProbe& http() { return *probe_; }
 
   // Time as the server sees it, moved forward by tests that check expiry.

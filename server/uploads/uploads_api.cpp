@@ -1,0 +1,170 @@
+#include "uploads_api.h"
+
+#include "accounts/accounts_api.h"
+#include "http/body_reader.h"
+#include "http/multipart.h"
+#include "media/audio_probe.h"
+#include "media/image_kind.h"
+#include "songs/song_json.h"
+#include "songs/song_store.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace orvane::server {
+
+namespace {
+
+// The texts of the create form, checked before the upload is judged, so a correctable mistake
+// costs no upload.
+struct SongForm {
+  QString uploadId;
+  QString name;
+  QString artist;
+  QString hexCode;
+  QString lyrics;
+  QByteArray cover;
+};
+
+constexpr qsizetype maxLyricsCharacters = 20000;
+constexpr qsizetype maxTextCharacters = 200;
+
+QString requiredText(const QHash<QString, FormPart>& parts, const QString& field)
+{
+  const QString text = QString::fromUtf8(parts.value(field).body).trimmed();
+  if (!parts.contains(field) || text.isEmpty())
+    throw valueError(field, QStringLiteral("must not be empty"));
+  if (text.size() > maxTextCharacters)
+    throw valueError(field, QStringLiteral("must be at most %1 characters").arg(maxTextCharacters));
+  return text;
+}
+
+SongForm readSongForm(const Request& request, qint64 maxCoverBytes)
+{
+  QHash<QString, FormPart> parts;
+  for (FormPart& part : readFormParts(request.header("content-type"), request.body))
+    parts.insert(part.name, std::move(part));
+  SongForm form;
+  form.uploadId = requiredText(parts, QStringLiteral("upload_id"));
+  form.name = requiredText(parts, QStringLiteral("song_name"));
+  form.artist = requiredText(parts, QStringLiteral("artist"));
+  form.hexCode = requiredText(parts, QStringLiteral("hex_code"));
+  static const QRegularExpression hexShape(QStringLiteral("^[0-9a-fA-F]{6}$"));
+  if (!hexShape.match(form.hexCode).hasMatch())
+    throw valueError(QStringLiteral("hex_code"), QStringLiteral("must be six hexadecimal digits"));
+  form.lyrics = QString::fromUtf8(parts.value(QStringLiteral("lyrics")).body).trimmed();
+  if (form.lyrics.size() > maxLyricsCharacters)
+    throw valueError(QStringLiteral("lyrics"), QStringLiteral("must be at most %1 characters").arg(maxLyricsCharacters));
+  const FormPart thumbnail = parts.value(QStringLiteral("thumbnail"));
+  if (!thumbnail.fileName || thumbnail.body.isEmpty())
+    throw valueError(QStringLiteral("thumbnail"), QStringLiteral("a cover image is required"));
+  if (thumbnail.body.size() > maxCoverBytes)
+    throw HttpError(413, QStringLiteral("The cover is too large (at most %1 MB)").arg(maxCoverBytes / UploadLimits::mebibyte));
+  form.cover = thumbnail.body;
+  return form;
+}
+
+// What the worker found out about the audio, handed back to the serving thread.
+struct Verdict {
+  std::optional<ProbedAudio> audio;
+  QString refusal;
+};
+
+}  // namespace
+
+void UploadsApi::addRoutes(Router& router)
+{
+  router.add("POST", QStringLiteral("/song/uploads"), [this](Request& r) { return open(r); });
+  router.add("PUT", QStringLiteral("/song/uploads/{id}"), [this](Request& r) { return appendPiece(r); }, limits_.chunkBytes);
+  router.add("GET", QStringLiteral("/song/uploads/{id}"), [this](Request& r) { return state(r); });
+  router.add("DELETE", QStringLiteral("/song/uploads/{id}"), [this](Request& r) { return drop(r); });
+  // The form carries the cover and the texts (lyrics up to 20,000 characters of up to 4 bytes).
+  router.add("POST", QStringLiteral("/song/upload"), [this](Request& r) { return createSong(r); },
+             limits_.maxCoverBytes + UploadLimits::mebibyte);
+}
+
+Response UploadsApi::open(Request& request)
+{
+  const QString userId = accounts_.requireUser(request);
+  const BodyReader body(request);
+  const UploadSession session = sessions_.open(userId, body.text(QStringLiteral("filename")), body.integer(QStringLiteral("size")));
+  return Response::json(201, QJsonDocument(session.toJson()));
+}
+
+Response UploadsApi::appendPiece(Request& request)
+{
+  const QString userId = accounts_.requireUser(request);
+  bool isNumber = false;
+  const qint64 offset = request.query.queryItemValue(QStringLiteral("offset")).toLongLong(&isNumber);
+  if (!isNumber || offset < 0)
+    throw HttpError(422, QStringLiteral("The offset must be a whole number of bytes"));
+  const UploadSession session = sessions_.append(userId, request.pathArguments.value(0), offset, request.body);
+  return Response::json(200, QJsonDocument(session.toJson()));
+}
+
+Response UploadsApi::state(Request& request)
+{
+  const QString userId = accounts_.requireUser(request);
+  return Response::json(200, QJsonDocument(sessions_.find(userId, request.pathArguments.value(0)).toJson()));
+}
+
+Response UploadsApi::drop(Request& request)
+{
+  const QString userId = accounts_.requireUser(request);
+  sessions_.drop(userId, request.pathArguments.value(0));
+  return Response::noContent();
+}
+
+Response UploadsApi::createSong(Request& request)
+{
+  const QString userId = accounts_.requireUser(request);
+  const SongForm form = readSongForm(request, limits_.maxCoverBytes);
+  // From here the upload is used up, whatever the outcome: a refused file leaves nothing behind.
+  const QString partPath = sessions_.take(userId, form.uploadId);
+  const std::optional<QString> coverExtension = imageExtensionOf(form.cover);
+  if (!coverExtension) {
+    QFile::remove(partPath);
+    throw HttpError(422, QStringLiteral("The cover must be a PNG, JPEG or WebP image."));
+  }
+  auto verdict = std::make_shared<Verdict>();
+  return Response::afterWorker(
+      [partPath, verdict] {
+        try {
+          verdict->audio = probeAudio(partPath);
+        } catch (const AudioRefused& refused) {
+          verdict->refusal = refused.reason();
+        }
+        return QVariant();
+      },
+      [this, userId, form, partPath, verdict, coverExtension](const QVariant&) {
+        if (!verdict->audio) {
+          QFile::remove(partPath);
+          throw HttpError(422, verdict->refusal);
+        }
+        NewSong song;
+        song.ownerId = userId;
+        song.name = form.name;
+        song.artist = form.artist;
+        song.hexCode = form.hexCode;
+        song.lyrics = form.lyrics;
+        song.audioFile = partPath;
+        song.audioExtension = verdict->audio->extension;
+        song.cover = form.cover;
+        song.coverExtension = *coverExtension;
+        song.waveform = verdict->audio->waveform;
+        QString id;
+        try {
+          id = server::createSong(context_, song);
+        } catch (...) {
+          QFile::remove(partPath);
+          throw;
+        }
+        QSqlQuery row = context_.db.run(QStringLiteral("SELECT ") + songColumns() + QStringLiteral(" FROM songs s WHERE s.id = ?"),
+                                        {userId, userId, id});
+        row.next();
+        return Response::json(201, QJsonDocument(songObject(row)));
+      });
+}
+
+}  // namespace orvane::server

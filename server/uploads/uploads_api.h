@@ -1,0 +1,36 @@
+#pragma once
+
+#include "upload_sessions.h"
+
+#include "http/router.h"
+#include "server_context.h"
+
+namespace orvane::server {
+
+class AccountsApi;
+
+// New songs: the audio arrives in pieces into an upload session, then one form request turns the
+// finished session, a cover and the song's texts into a song.
+class UploadsApi {
+public:
+  UploadsApi(ServerContext& context, AccountsApi& accounts, const UploadLimits& limits)
+      : context_(context), accounts_(accounts), limits_(limits), sessions_(context, limits)
+  {
+  }
+  void addRoutes(Router& router);
+  void purgeExpired() { sessions_.purgeExpired(); }
+
+private:
+  Response open(Request& request);
+  Response appendPiece(Request& request);
+  Response state(Request& request);
+  Response drop(Request& request);
+  Response createSong(Request& request);
+
+  ServerContext& context_;
+  AccountsApi& accounts_;
+  UploadLimits limits_;
+  UploadSessions sessions_;
+};
+
+}  // namespace orvane::server
