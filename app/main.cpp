@@ -77,6 +77,7 @@ QCoro::Task<> main(AppRun& run)
         state::overrideWith(clipboardProvider, borrowed(run.platform.clipboard)),
         state::overrideWith(urlOpenerProvider, borrowed(run.platform.urlOpener)),
         state::overrideWith(hostNameProvider, borrowed(run.platform.hostName)),
+        state::overrideWith(fileChooserProvider, borrowed(run.platform.fileChooser)),
         state::overrideWith(audioPlayerProvider, borrowed(run.platform.audioPlayer)),
     });
     showMyApp(run);

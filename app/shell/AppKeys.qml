@@ -24,6 +24,6 @@ Item {
     AppShortcut { sequence: "Left"; onActivated: player.seekStepBy(-1) }
     AppShortcut { sequence: "Ctrl+Up"; onActivated: player.volumeStepBy(1) }
     AppShortcut { sequence: "Ctrl+Down"; onActivated: player.volumeStepBy(-1) }
-    AppShortcut { sequence: "Escape"; onActivated: if (navigation.router.canPop) navigation.router.pop() }
+    AppShortcut { sequence: "Escape"; onActivated: navigation.router.back() }
     AppShortcut { sequences: ["?", "Shift+?"]; onActivated: shortcutsSheet.open() }
 }

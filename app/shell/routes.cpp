@@ -20,7 +20,7 @@ const QList<Route>& RouteTable::routes()
       {QStringLiteral("/playlists/:id"), QStringLiteral("features/playlists/view/PlaylistDetailScreen.qml"), 2,
        QStringLiteral("/playlists")},
       {QStringLiteral("/player"), QStringLiteral("features/player/view/PlayerScreen.qml")},
-      {QStringLiteral("/upload"), QStringLiteral("core/widgets/PendingScreen.qml")},
+      {QStringLiteral("/upload"), QStringLiteral("features/upload/view/UploadSongScreen.qml")},
   };
   return table;
 }

@@ -94,6 +94,7 @@ public:
         state::overrideWith(clipboardProvider, std::shared_ptr<Clipboard>(std::make_shared<testing::FakeClipboard>())),
         state::overrideWith(urlOpenerProvider, std::shared_ptr<UrlOpener>(std::make_shared<testing::FakeUrlOpener>())),
         state::overrideWith(hostNameProvider, std::shared_ptr<HostName>(std::make_shared<testing::FakeHostName>())),
+        state::overrideWith(fileChooserProvider, std::shared_ptr<FileChooser>(std::make_shared<testing::FakeFileChooser>())),
         state::overrideWith(audioPlayerProvider, std::move(player))});
     testing::runUntil([&] { return container_->read(currentUserProvider).hasData(); }, 10000);
   }

@@ -36,6 +36,7 @@ struct AccountFixture : ::testing::Test {
   std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
   std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
   std::shared_ptr<FakeHostName> hostName = std::make_shared<FakeHostName>();
+  std::shared_ptr<FakeFileChooser> fileChooser = std::make_shared<FakeFileChooser>();
   DiagnosticsCapture log;
   std::shared_ptr<AuthLocalRepository> session;
   std::unique_ptr<state::Container> container;
@@ -59,6 +60,7 @@ struct AccountFixture : ::testing::Test {
         state::overrideWith(clipboardProvider, std::shared_ptr<Clipboard>(clipboard)),
         state::overrideWith(urlOpenerProvider, std::shared_ptr<UrlOpener>(urlOpener)),
         state::overrideWith(hostNameProvider, std::shared_ptr<HostName>(hostName)),
+        state::overrideWith(fileChooserProvider, std::shared_ptr<FileChooser>(fileChooser)),
         state::overrideWith(audioPlayerProvider, audioPlayer)});
   }
 

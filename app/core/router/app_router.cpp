@@ -82,6 +82,7 @@ quint64 AppRouter::open(const QString& path, const QVariant& extra, bool replace
   const auto target = guarded(path, extra);
   if (!target)
     return 0;
+  backHeld_ = false;
   const RouteMatch match = *RouteTable::match(*target);
   const bool redirected = *target != path;
   const QVariant pageExtra = redirected ? QVariant() : extra;
@@ -153,10 +154,21 @@ bool AppRouter::canPop() const
   return top && top->path == shellPath && tabs_.at(static_cast<size_t>(currentTab_)).count() > 1;
 }
 
+void AppRouter::back()
+{
+  if (!canPop())
+    return;
+  if (backHeld_)
+    Q_EMIT leaveAsked();
+  else
+    pop();
+}
+
 void AppRouter::pop(const QVariant& result)
 {
   if (!canPop())
     return;
+  backHeld_ = false;
   const Page closedPage = pages_.count() > 1 ? pages_.pop() : tabs_.at(static_cast<size_t>(currentTab_)).pop();
   closed(closedPage.key, result);
 }

@@ -54,6 +54,11 @@ public:
   QCoro::Task<QVariant> pushForResult(QString path, QVariant extra = {});
   Q_INVOKABLE void pop(const QVariant& result = {});
   bool canPop() const;
+  // Back as the user asks for it (the back arrow, Escape): pops, unless the top screen holds
+  // back because leaving would lose its work; then it is asked instead (leaveAsked) and decides.
+  Q_INVOKABLE void back();
+  // Set by the top screen while leaving it would lose work; any navigation lets go of it.
+  Q_INVOKABLE void holdBack(bool held) { backHeld_ = held; }
   // Shows a tab as it was left, or from its first screen when initialLocation is true.
   Q_INVOKABLE void switchTab(int tab, bool initialLocation);
 
@@ -64,6 +69,7 @@ Q_SIGNALS:
   void currentTabChanged();
   void locationChanged();
   void canPopChanged();
+  void leaveAsked();
 
 private:
   // A pushForResult waiting for its screen to close.
@@ -87,6 +93,7 @@ private:
   std::unordered_map<quint64, std::shared_ptr<ResultWait>> waits_;
   QString lastLocation_;
   bool lastCanPop_ = false;
+  bool backHeld_ = false;
 };
 
 }  // namespace orvane

@@ -4,7 +4,7 @@ import Orvane.App
 
 // Stands in for screens that arrive with later features, with the title of their address.
 ScreenScaffold {
-    title: ({ "/library/downloads": "Downloads", "/upload": "Upload" })[routePath] || ""
+    title: ({ "/library/downloads": "Downloads" })[routePath] || ""
 
     Label {
         anchors.centerIn: parent

@@ -23,7 +23,7 @@ Page {
                 visible: scaffold.showBackArrow
                 Accessible.name: "Back"
                 contentItem: Icon { name: "arrow_back" }
-                onClicked: navigation.router.pop()
+                onClicked: navigation.router.back()
             }
             Label {
                 Layout.fillWidth: true

@@ -32,9 +32,9 @@ struct Format {
 };
 
 // A 12-second tone in the format, encoded once per run.
-QByteArray encodedTone(const QTemporaryDir& folder, const Format& format)
+QByteArray toneBytes(const QTemporaryDir& folder, const Format& format)
 {
-  return fileBytes(encodedTone(folder.path(), QStringLiteral("tone.") + QLatin1String(format.extension), format.encoder,
+  return fileBytes(orvane::testing::encodedTone(folder.path(), QStringLiteral("tone.") + QLatin1String(format.extension), format.encoder,
                                static_cast<int>(songLength.count())));
 }
 
@@ -72,7 +72,7 @@ protected:
 TEST_P(Seeking, KnowsTheLengthSeeksToSixtyPercentAndPlaysToTheEnd)
 {
   const SeekCase& c = GetParam();
-  const QByteArray audio = encodedTone(*encoded, c.format);
+  const QByteArray audio = toneBytes(*encoded, c.format);
   ASSERT_FALSE(audio.isEmpty()) << "ffmpeg could not encode " << c.format.name;
   QString name;
   QString path;

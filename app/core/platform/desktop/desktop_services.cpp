@@ -27,7 +27,7 @@ QCoro::Task<std::optional<QString>> DialogFileChooser::chooseFile(FileKind kind)
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setNameFilter(kind == FileKind::Audio
                             ? QStringLiteral("Audio (*.mp3 *.m4a *.aac *.flac *.ogg *.opus *.wav)")
-                            : QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif)"));
+                            : QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
   dialog->open();
   const int result = co_await qCoro(dialog, &QFileDialog::finished);
   const QStringList files = dialog->selectedFiles();
