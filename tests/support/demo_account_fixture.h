@@ -7,6 +7,7 @@
 
 #include "demo/demo_seeder.h"
 
+#include "support/screen_messages.h"
 #include "support/account_fixture.h"
 #include "support/demo_server.h"
 
@@ -14,9 +15,8 @@ namespace orvane::testing {
 
 // The app signed in as the demo user of an in-process reference server, with the fake player;
 // screens are view-models whose messages are collected.
-struct DemoAccountFixture : AccountFixture {
+struct DemoAccountFixture : AccountFixture, ScreenMessages {
   DemoServer server;
-  QStringList messages;
 
   void SetUp() override
   {
@@ -32,10 +32,7 @@ struct DemoAccountFixture : AccountFixture {
   template <class Model>
   std::unique_ptr<Model> screen()
   {
-    auto model = std::make_unique<Model>();
-    QObject::connect(model.get(), &ViewModel::snackbar, [this](const QString& text) { messages << text; });
-    model->attach(*container);
-    return model;
+    return attachScreen<Model>(*container);
   }
   static QStringList songNames(const QList<SongModel>& songs)
   {
@@ -43,10 +40,6 @@ struct DemoAccountFixture : AccountFixture {
     for (const SongModel& song : songs)
       names << song.songName;
     return names;
-  }
-  bool says(const QString& text)
-  {
-    return runUntil([&] { return messages.contains(text); });
   }
 };
 

@@ -68,8 +68,12 @@ QList<EmbeddedPicture> picturesOf(TagLib::File* file)
     addId3Pictures(mpeg->ID3v2Tag(), pictures);
   else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file))
     addId3Pictures(wav->ID3v2Tag(), pictures);
-  else if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file))
+  else if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
+    // Picture blocks of their own, and (as some taggers write) pictures inside the comment.
     addFlacPictures(flac->pictureList(), pictures);
+    if (flac->hasXiphComment())
+      addFlacPictures(flac->xiphComment()->pictureList(), pictures);
+  }
   else if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(file))
     addFlacPictures(vorbis->tag()->pictureList(), pictures);
   else if (auto* opus = dynamic_cast<TagLib::Ogg::Opus::File*>(file))

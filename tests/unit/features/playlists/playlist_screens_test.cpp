@@ -6,6 +6,7 @@
 
 #include "core/router/app_router_provider.h"
 
+#include "support/screen_messages.h"
 #include "unit/features/player/player_fixture.h"
 
 #include <algorithm>
@@ -15,20 +16,11 @@ using namespace orvane::testing;
 
 namespace {
 
-struct PlaylistScreens : SignedInPlayerFixture {
-  QStringList messages;
-
+struct PlaylistScreens : SignedInPlayerFixture, ScreenMessages {
   template <class Model>
   std::unique_ptr<Model> open()
   {
-    auto model = std::make_unique<Model>();
-    QObject::connect(model.get(), &ViewModel::snackbar, [this](const QString& text) { messages << text; });
-    model->attach(*container);
-    return model;
-  }
-  bool says(const QString& text)
-  {
-    return runUntil([&] { return messages.contains(text); });
+    return attachScreen<Model>(*container);
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/router/app_router_provider.h"
 
+#include "support/screen_messages.h"
 #include "support/song_ids.h"
 
 #include "../player/player_fixture.h"
@@ -32,16 +33,12 @@ QByteArray pageOf(const QStringList& ids, bool favourites = false, const QString
       .toJson(QJsonDocument::Compact);
 }
 
-struct SongsScreen : SignedInPlayerFixture {
-  QStringList messages;
-
+struct SongsScreen : SignedInPlayerFixture, ScreenMessages {
   template <class Model>
   std::unique_ptr<Model> open(const QByteArray& firstPage)
   {
     peer.script(ScriptedReply::json(200, firstPage));
-    auto model = std::make_unique<Model>();
-    QObject::connect(model.get(), &ViewModel::snackbar, [this](const QString& text) { messages << text; });
-    model->attach(*container);
+    auto model = attachScreen<Model>(*container);
     EXPECT_TRUE(runUntil([&] { return model->listState() == QStringLiteral("data"); }));
     return model;
   }
