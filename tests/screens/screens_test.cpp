@@ -11,6 +11,7 @@
 #include "features/playlists/viewmodel/playlist_detail_view_model.h"
 #include "features/playlists/viewmodel/playlists_screen_view_model.h"
 #include "features/songs/viewmodel/songs_screen_view_model.h"
+#include "features/upload/viewmodel/upload_song_screen_model.h"
 #include "core/theme/app_style.h"
 #include "core/view/view_model.h"
 #include "core/widgets/snackbar_center.h"
@@ -19,10 +20,13 @@
 #include "features/auth/viewmodel/settings_view_model.h"
 #include "features/auth/viewmodel/signup_view_model.h"
 
+#include "support/encoded_audio.h"
+#include "support/tagged_audio.h"
 #include "support/account_fixture.h"
 #include "support/item_tree.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
@@ -389,6 +393,62 @@ TEST_F(Screens, PlaylistsListOpenAndKeysWorkThroughTheRealScreens)
   ASSERT_TRUE(runUntil([&] { return detail->state() == QStringLiteral("data"); }));
   EXPECT_EQ(detail->songCountText(), QStringLiteral("0 songs"));
   snapshot(QStringLiteral("playlist-empty"));
+  EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST_F(Screens, TheUploadFormChecksShowsProgressAndAsksBeforeLeaving)
+{
+  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
+  peer.script(ScriptedReply::json(200, R"({"items":[],"next_cursor":null})"));
+  showApp();
+  view->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  container->read(appRouterProvider)->push(QStringLiteral("/upload"));
+  auto* form = visibleModel<UploadSongScreenModel>();
+  ASSERT_NE(form, nullptr) << qmlWarnings().join(u'\n').toStdString();
+  snapshot(QStringLiteral("upload-empty"));
+
+  auto* send = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("sendSong"));
+  ASSERT_NE(send, nullptr);
+  QMetaObject::invokeMethod(send, "clicked");
+  EXPECT_EQ(form->songNameError(), QStringLiteral("Song Name is missing"));
+  snapshot(QStringLiteral("upload-missing"));
+
+  QTemporaryDir folder;
+  fileChooser->chosen = encodedTone(folder.path(), QStringLiteral("Evening Walk.mp3"), {}, 1);
+  form->selectAudio();
+  ASSERT_TRUE(runUntil([&] { return form->songName() == QStringLiteral("Evening Walk"); }));
+  const QString cover = folder.filePath(QStringLiteral("cover.png"));
+  QFile coverFile(cover);
+  ASSERT_TRUE(coverFile.open(QIODevice::WriteOnly));
+  coverFile.write(pngPicture(64));
+  coverFile.close();
+  fileChooser->chosen = cover;
+  form->selectImage();
+  form->setArtist(QStringLiteral("Mira"));
+  ASSERT_TRUE(runUntil([&] { return !form->thumbnailSource().isEmpty(); }));
+  snapshot(QStringLiteral("upload-filled"));
+
+  peer.script(ScriptedReply::json(201, R"({"upload_id":"u1","received":0,"chunk_size":4000})"));
+  peer.script(ScriptedReply::headersThenHold(200, R"({"received":4000})"));
+  peer.script(ScriptedReply::empty(204));
+  form->uploadSong();
+  ASSERT_TRUE(runUntil([&] { return form->uploading() && peer.requests().size() >= 4; }));
+  snapshot(QStringLiteral("upload-progress"));
+
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  ASSERT_TRUE(runUntil([&] { return !noPopupShown(); }));
+  EXPECT_EQ(location(), QStringLiteral("/upload")) << "an upload is not left without asking";
+  snapshot(QStringLiteral("upload-leave"));
+  auto* leave = view->rootObject()->findChild<QObject*>(QStringLiteral("leaveUpload"));
+  ASSERT_NE(leave, nullptr);
+  leave->setProperty("confirmed", true);
+  QMetaObject::invokeMethod(leave, "close");
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  peer.releaseHeld();
+  EXPECT_TRUE(runUntil([&] { return peer.requests().last().method == "DELETE"; })) << "the left upload is dropped";
   EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 

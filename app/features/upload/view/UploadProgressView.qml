@@ -41,6 +41,7 @@ ColumnLayout {
         visible: view.cancellable
         text: "Cancel"
         flat: true
+        font.capitalization: Font.MixedCase
         onClicked: view.cancelled()
         background: Rectangle {
             implicitHeight: 40

@@ -163,6 +163,10 @@ ScreenScaffold {
                         objectName: "lyrics"
                         placeholderText: "Lyrics (optional)"
                         wrapMode: TextEdit.Wrap
+                        leftPadding: 16
+                        rightPadding: 16
+                        topPadding: 14
+                        bottomPadding: 14
                         text: form.lyrics
                         onTextChanged: {
                             if (length > form.lyricsLimit)
@@ -196,6 +200,7 @@ ScreenScaffold {
 
     ConfirmDialog {
         id: leaveDialog
+        objectName: "leaveUpload"
         title: "Cancel the upload?"
         message: "The song is still being uploaded. If you leave now it will be lost."
         confirmLabel: "Cancel upload"

@@ -44,6 +44,7 @@ void UploadSongScreenModel::setSongName(const QString& text)
     return;
   songName_ = text;
   Q_EMIT formChanged();
+  clearError(songNameError_);
 }
 
 void UploadSongScreenModel::setArtist(const QString& text)
@@ -52,6 +53,16 @@ void UploadSongScreenModel::setArtist(const QString& text)
     return;
   artist_ = text;
   Q_EMIT formChanged();
+  clearError(artistError_);
+}
+
+void UploadSongScreenModel::clearError(QString& error)
+{
+  // A message about a field goes once the user has changed it.
+  if (error.isEmpty())
+    return;
+  error.clear();
+  Q_EMIT errorsChanged();
 }
 
 void UploadSongScreenModel::setLyrics(const QString& text)
@@ -154,9 +165,8 @@ QCoro::Task<> UploadSongScreenModel::_selectAudio()
   if (!self || !path)
     co_return;
   audio_ = PickedFile::onDisk(*path);
-  audioError_.clear();
   Q_EMIT formChanged();
-  Q_EMIT errorsChanged();
+  clearError(audioError_);
   auto filling = _fillFromTags(*audio_, ++audioPicks_);
   co_await std::move(filling);
 }

@@ -80,6 +80,7 @@ private:
   QCoro::Task<> _selectAudio();
   QCoro::Task<> _fillFromTags(PickedFile audio, quint64 pick);
   bool _validate();
+  void clearError(QString& error);
 
   QString songName_;
   QString artist_;

@@ -89,6 +89,24 @@ TEST_F(Stacks, FullWindowScreensOpenAboveTheShellAndCloseWithAResult)
   EXPECT_FALSE(router.canPop());
 }
 
+TEST_F(Stacks, AScreenHoldingBackIsAskedInsteadOfClosedUntilItLetsGo)
+{
+  router.go(QStringLiteral("/home"));
+  router.push(QStringLiteral("/upload"));
+  QSignalSpy asked(&router, &AppRouter::leaveAsked);
+  router.holdBack(true);
+  router.back();
+  EXPECT_EQ(asked.count(), 1);
+  EXPECT_EQ(router.location(), QStringLiteral("/upload"));
+
+  router.pop();  // the screen agreed to go
+  EXPECT_EQ(router.location(), QStringLiteral("/home"));
+  router.push(QStringLiteral("/settings"));
+  router.back();
+  EXPECT_EQ(router.location(), QStringLiteral("/home")) << "the hold went with the screen that set it";
+  EXPECT_EQ(asked.count(), 1);
+}
+
 TEST_F(Stacks, ReplacingTheStackEndsTheWaitOfAScreenThatGoes)
 {
   router.go(QStringLiteral("/home"));
