@@ -15,12 +15,13 @@ struct DemoServer {
   std::unique_ptr<server::ServerApp> app;
 
   // Without demo data the server mails reset codes through sendmailProgram, if one is given.
-  explicit DemoServer(bool demo = true, const QString& sendmailProgram = {})
+  explicit DemoServer(bool demo = true, const QString& sendmailProgram = {}, const server::UploadLimits& uploads = {})
   {
     server::ServerOptions options;
     options.dataFolder = folder.path();
     options.demo = demo;
     options.sendmailProgram = sendmailProgram;
+    options.uploads = uploads;
     app = std::make_unique<server::ServerApp>(options);
     app->listen();
   }
