@@ -50,11 +50,12 @@ inline double residentMegabytes()
 // stopped with this object. The app's server address points at it.
 class DemoServerProcess {
 public:
-  DemoServerProcess(const QString& program, int extraSongs)
+  DemoServerProcess(const QString& program, int extraSongs, const QStringList& moreOptions = {})
   {
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(program, {QStringLiteral("--demo"), QStringLiteral("--demo-songs"), QString::number(extraSongs),
-                             QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data_.path()});
+    process_.start(program, QStringList{QStringLiteral("--demo"), QStringLiteral("--demo-songs"), QString::number(extraSongs),
+                                        QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data_.path()} +
+                                moreOptions);
     testing::runUntil([&] {
       const QString line = QString::fromUtf8(process_.readLine()).trimmed();
       if (line.startsWith(QStringLiteral("Orvane server on ")))
@@ -70,6 +71,7 @@ public:
     process_.waitForFinished();
   }
   bool started() const { return !baseUrl_.isEmpty(); }
+  const QString& baseUrl() const { return baseUrl_; }
 
 private:
   QTemporaryDir data_;

@@ -6,7 +6,10 @@
 #include <algorithm>
 
 #if defined(Q_OS_LINUX)
+#  include <netinet/in.h>
+#  include <netinet/tcp.h>
 #  include <sys/resource.h>
+#  include <sys/socket.h>
 #  include <sys/syscall.h>
 #  include <unistd.h>
 #endif
@@ -56,6 +59,25 @@ void yieldToServing()
 #endif
 }
 
+// Clients that send a body without TCP_NODELAY (Qt's own HTTP client among them) hold its last
+// small segment back until the previous ones are acknowledged; a delayed acknowledgement then
+// stalls every upload piece by 40 ms. Acknowledging at once after each read ends the stall. The
+// kernel drops back to delayed acknowledgements by itself, so it is set again every time.
+void acknowledgeAtOnce(QTcpSocket* socket)
+{
+#if defined(Q_OS_LINUX)
+  if (socket->property("orvaneQuickAck").toBool())
+    return;
+  socket->setProperty("orvaneQuickAck", true);
+  QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+    const int on = 1;
+    setsockopt(static_cast<int>(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof(on));
+  });
+#else
+  Q_UNUSED(socket);
+#endif
+}
+
 }  // namespace
 
 HttpServer::HttpServer(Router& router, FaultInjection& faults, QObject* parent)
@@ -68,6 +90,7 @@ bool HttpServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* s
 {
   // Replies go out in one piece; waiting for more to send (Nagle) only stalls kept-alive clients.
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  acknowledgeAtOnce(socket);
   Request request = requestFrom(incoming);
   const Fault* fault = faults_.match(request.method, request.path);
   if (fault && fault->drop) {
