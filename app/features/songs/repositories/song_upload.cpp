@@ -6,11 +6,11 @@
 
 #include "core/failure/errors.h"
 #include "core/network/json_reading.h"
+#include "core/network/http_connection.h"
 #include "core/network/reply_waiting.h"
 
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QUrl>
 
 namespace orvane {
@@ -69,11 +69,11 @@ struct DeleteLater {
   void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-// One HTTP client for the whole upload, so pieces may reuse its connection. Shared with a drop
-// request that outlives the upload.
-using UploadClient = std::shared_ptr<QNetworkAccessManager>;
+// One connection for the whole upload, so pieces reuse it. Shared with a drop request that
+// outlives the upload.
+using UploadClient = std::shared_ptr<HttpConnection>;
 
-UploadClient newUploadClient() { return UploadClient(new QNetworkAccessManager, DeleteLater{}); }
+UploadClient newUploadClient(Clock& clock) { return UploadClient(new HttpConnection(clock), DeleteLater{}); }
 
 QString uploadPath(const QString& uploadId)
 {
@@ -87,19 +87,24 @@ ApiRequest authorized(QByteArray method, QString path, const QString& token)
   return request;
 }
 
-QCoro::Task<ApiReply> send(QNetworkAccessManager& client, Clock& clock, ApiRequest request,
-                           std::optional<Milliseconds> limit, const QByteArray& body = {},
-                           const QByteArray& contentType = {})
+// The request by the API's conventions (address, token, JSON type for a JSON body); a body of
+// another type brings its own.
+QCoro::Task<ApiReply> send(HttpConnection& client, ApiRequest request, std::optional<Milliseconds> limit,
+                           QList<HttpConnection::BodyPart> body = {}, const QByteArray& contentType = {})
 {
-  QNetworkRequest networkRequest = networkRequestOf(request);
+  const QNetworkRequest conventions = networkRequestOf(request);
+  HttpConnection::Headers headers;
+  for (const QByteArray& name : conventions.rawHeaderList()) {
+    if (!contentType.isEmpty() && name.compare("content-type", Qt::CaseInsensitive) == 0)
+      continue;
+    headers.append({name, conventions.rawHeader(name)});
+  }
   if (!contentType.isEmpty())
-    networkRequest.setRawHeader("Content-Type", contentType);
-  const bool hasBody = request.body || !contentType.isEmpty();
-  const QByteArray payload = request.body ? encodeJsonObject(*request.body) : body;
-  std::unique_ptr<QNetworkReply, DeleteLater> reply(hasBody ? client.sendCustomRequest(networkRequest, request.method, payload)
-                                                            : client.sendCustomRequest(networkRequest, request.method));
-  auto finished = awaitReply(reply.get(), clock, limit);
-  co_return co_await std::move(finished);
+    headers.append({"Content-Type", contentType});
+  if (request.body)
+    body = {HttpConnection::BodyPart{encodeJsonObject(*request.body)}};
+  auto exchange = client.send(request.method, conventions.url(), std::move(headers), std::move(body), limit);
+  co_return co_await std::move(exchange);
 }
 
 // The bytes the server holds by a reply, checked against the file's size.
@@ -111,10 +116,10 @@ qint64 receivedIn(const ApiReply& reply, qint64 size)
   return received;
 }
 
-QCoro::Task<> discardUpload(UploadClient client, Clock& clock, QString token, QString uploadId)
+QCoro::Task<> discardUpload(UploadClient client, QString token, QString uploadId)
 {
   try {
-    auto dropped = send(*client, clock, authorized("DELETE", uploadPath(uploadId), token), dropLimit);
+    auto dropped = send(*client, authorized("DELETE", uploadPath(uploadId), token), dropLimit);
     co_await std::move(dropped);
   } catch (...) {
     // The server drops forgotten sessions by itself in time.
@@ -128,31 +133,43 @@ QByteArray quotedParameter(const QString& text)
   return utf8.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
 }
 
-QHttpPart textPart(const QString& name, const QString& value)
-{
-  QHttpPart part;
-  part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParameter(name) + '"');
-  part.setBody(value.toUtf8());
-  return part;
-}
+// A multipart/form-data body (RFC 7578) of text fields and one file part, the file streamed
+// from disk when it has a path.
+class FormBody {
+public:
+  FormBody() : boundary_("orvane-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)) {}
 
-// The cover as the form's file part; a file on disk is streamed from disk.
-QHttpPart coverPart(const PickedFile& thumbnail, QHttpMultiPart& form)
-{
-  QHttpPart part;
-  part.setRawHeader("Content-Disposition",
-                    "form-data; name=\"thumbnail\"; filename=\"" + quotedParameter(thumbnail.name()) + '"');
-  part.setRawHeader("Content-Type", "application/octet-stream");
-  if (const std::optional<QString> path = thumbnail.path()) {
-    auto* file = new QFile(*path, &form);
-    if (!file->open(QIODevice::ReadOnly))
-      throw std::runtime_error((QStringLiteral("Cannot read the cover image: ") + file->errorString()).toStdString());
-    part.setBodyDevice(file);
-  } else {
-    part.setBody(thumbnail.readAll());
+  QByteArray contentType() const { return "multipart/form-data; boundary=" + boundary_; }
+
+  void addText(const QString& name, const QString& value)
+  {
+    text_ += "--" + boundary_ + "\r\nContent-Disposition: form-data; name=\"" + quotedParameter(name) + "\"\r\n\r\n" +
+             value.toUtf8() + "\r\n";
   }
-  return part;
-}
+  // Throws std::runtime_error when the file cannot be read.
+  QList<HttpConnection::BodyPart> withFile(const QString& name, const PickedFile& file) const
+  {
+    const QByteArray head = text_ + "--" + boundary_ + "\r\nContent-Disposition: form-data; name=\"" + quotedParameter(name) +
+                            "\"; filename=\"" + quotedParameter(file.name()) +
+                            "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+    const QByteArray tail = "\r\n--" + boundary_ + "--\r\n";
+    HttpConnection::BodyPart content;
+    if (const std::optional<QString> path = file.path()) {
+      auto device = std::make_shared<QFile>(*path);
+      if (!device->open(QIODevice::ReadOnly))
+        throw std::runtime_error((QStringLiteral("Cannot read the cover image: ") + device->errorString()).toStdString());
+      content.deviceSize = device->size();
+      content.device = std::move(device);
+    } else {
+      content.bytes = file.readAll();
+    }
+    return {HttpConnection::BodyPart{head}, content, HttpConnection::BodyPart{tail}};
+  }
+
+private:
+  QByteArray boundary_;
+  QByteArray text_;
+};
 
 class Upload {
 public:
@@ -179,7 +196,7 @@ public:
     if (source_)
       source_->close();
     if (heldUploadId_ && request_.cancelToken->cancelled())
-      discardUpload(client_, clock_, request_.token, *heldUploadId_);
+      discardUpload(client_, request_.token, *heldUploadId_);
     co_return *result;
   }
 
@@ -201,7 +218,7 @@ private:
                               {QStringLiteral("size"), static_cast<double>(source_->size())}};
     ApiReply reply;
     try {
-      auto opening = send(*client_, clock_, std::move(request), openLimit);
+      auto opening = send(*client_, std::move(request), openLimit);
       reply = co_await std::move(opening);
     } catch (const std::exception& error) {
       throw UploadFailure(AppFailure::fromError(error, false));
@@ -232,7 +249,7 @@ private:
       ApiRequest request = authorized("PUT", uploadPath(session.uploadId), request_.token);
       request.query.append({QStringLiteral("offset"), QString::number(offset)});
       try {
-        auto sending = send(*client_, clock_, std::move(request), pieceLimit, piece, "application/octet-stream");
+        auto sending = send(*client_, std::move(request), pieceLimit, {HttpConnection::BodyPart{piece}}, "application/octet-stream");
         const ApiReply reply = co_await std::move(sending);
         if (reply.status == 200 || reply.status == 409) {
           const qint64 received = receivedIn(reply, size);
@@ -266,7 +283,7 @@ private:
   QCoro::Task<qint64> askedOffset(const QString& uploadId, qint64 offset)
   {
     try {
-      auto asking = send(*client_, clock_, authorized("GET", uploadPath(uploadId), request_.token), stateLimit);
+      auto asking = send(*client_, authorized("GET", uploadPath(uploadId), request_.token), stateLimit);
       const ApiReply reply = co_await std::move(asking);
       if (reply.status != 200)
         co_return offset;
@@ -282,20 +299,16 @@ private:
 
   QCoro::Task<Outcome<QJsonObject>> createSong(const QString& uploadId)
   {
-    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    std::unique_ptr<QHttpMultiPart, DeleteLater> formOwner(form);
-    form->append(textPart(QStringLiteral("artist"), request_.artist));
-    form->append(textPart(QStringLiteral("song_name"), request_.songName));
-    form->append(textPart(QStringLiteral("hex_code"), request_.hexCode));
-    form->append(textPart(QStringLiteral("upload_id"), uploadId));
+    FormBody form;
+    form.addText(QStringLiteral("artist"), request_.artist);
+    form.addText(QStringLiteral("song_name"), request_.songName);
+    form.addText(QStringLiteral("hex_code"), request_.hexCode);
+    form.addText(QStringLiteral("upload_id"), uploadId);
     if (const QString lyrics = request_.lyrics.trimmed(); !lyrics.isEmpty())
-      form->append(textPart(QStringLiteral("lyrics"), lyrics));
-    form->append(coverPart(request_.thumbnail, *form));
-
-    const QNetworkRequest networkRequest = networkRequestOf(authorized("POST", QStringLiteral("/song/upload"), request_.token));
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(client_->post(networkRequest, form));
-    auto finished = awaitReply(reply.get(), clock_, std::nullopt);
-    const ApiReply answer = co_await std::move(finished);
+      form.addText(QStringLiteral("lyrics"), lyrics);
+    auto creating = send(*client_, authorized("POST", QStringLiteral("/song/upload"), request_.token), std::nullopt,
+                         form.withFile(QStringLiteral("thumbnail"), request_.thumbnail), form.contentType());
+    const ApiReply answer = co_await std::move(creating);
     if (answer.status != 201)
       co_return AppFailure::fromResponse(answer.status, answer.body, uploadFallback);
     heldUploadId_.reset();
@@ -305,7 +318,7 @@ private:
   Clock& clock_;
   RetryDelay retryDelay_;
   SongUpload request_;
-  UploadClient client_ = newUploadClient();
+  UploadClient client_ = newUploadClient(clock_);
   std::unique_ptr<ChunkSource> source_;
   std::optional<QString> heldUploadId_;
 };
