@@ -15,7 +15,9 @@
 #include <QJsonObject>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdio>
 #include <numbers>
 
@@ -24,7 +26,7 @@ using namespace orvane::bench;
 
 namespace {
 
-constexpr int runs = 3;
+constexpr int runs = 5;
 
 // A WAV of a tone, of about the given size: audio the server accepts, of any length.
 QString writeWav(const QTemporaryDir& folder, qint64 megabytes)
@@ -146,26 +148,31 @@ int main(int argc, char** argv)
 
   DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + pieces.baseUrl());
   const QString appToken = demoToken(clock);
-  double bestApp = 1e9;
+  DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + whole.baseUrl());
+  const QString curlToken = demoToken(clock);
+
+  // Taken in turns, so that a slower moment of the machine falls on both alike.
+  std::vector<double> app;
+  std::vector<double> curl;
   double peak = 0;
   for (int i = 0; i < runs; ++i) {
+    DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + pieces.baseUrl());
     const AppRun run = uploadWithApp(clock, appToken, audio, cover);
     if (!run.ok)
       return 1;
-    bestApp = std::min(bestApp, run.seconds);
+    app.push_back(run.seconds);
     peak = std::max(peak, run.peakExtraMegabytes);
+    curl.push_back(uploadWithCurl(whole.baseUrl(), curlToken, audio));
   }
+  std::sort(app.begin(), app.end());
+  std::sort(curl.begin(), curl.end());
+  const double appMedian = app[runs / 2];
+  const double curlMedian = curl[runs / 2];
 
-  DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + whole.baseUrl());
-  const QString curlToken = demoToken(clock);
-  double bestCurl = 1e9;
-  for (int i = 0; i < runs; ++i)
-    bestCurl = std::min(bestCurl, uploadWithCurl(whole.baseUrl(), curlToken, audio));
-
-  std::printf("upload of %.1f MB, best of %d\n", size, runs);
-  std::printf("app (pieces of the server's size): %.2f s, %.0f MB/s; resident memory at most +%.1f MB above the start\n", bestApp,
-              size / bestApp, peak);
-  std::printf("curl -T (one request): %.2f s, %.0f MB/s\n", bestCurl, size / bestCurl);
-  std::printf("app / curl throughput: %.2f\n", bestCurl / bestApp);
+  std::printf("upload of %.1f MB, median of %d runs taken in turns\n", size, runs);
+  std::printf("app (pieces of the server's size): %.2f s, %.0f MB/s; resident memory at most +%.1f MB above the start\n",
+              appMedian, size / appMedian, peak);
+  std::printf("curl -T (one request): %.2f s, %.0f MB/s\n", curlMedian, size / curlMedian);
+  std::printf("app / curl throughput: %.2f\n", curlMedian / appMedian);
   return 0;
 }
