@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace orvane {
@@ -20,16 +21,25 @@ QString QtStandardFolders::applicationSupport() const
   return folder;
 }
 
+namespace {
+
+struct DeleteLater {
+  void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+}  // namespace
+
 QCoro::Task<std::optional<QString>> DialogFileChooser::chooseFile(FileKind kind)
 {
-  auto* dialog = new QFileDialog;
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Not deleted on close: the awaited signal resumes this coroutine through a queued call, which a
+  // dialog gone by then would never deliver, leaving the choice unanswered.
+  std::unique_ptr<QFileDialog, DeleteLater> dialog(new QFileDialog);
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setNameFilter(kind == FileKind::Audio
                             ? QStringLiteral("Audio (*.mp3 *.m4a *.aac *.flac *.ogg *.opus *.wav)")
                             : QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
   dialog->open();
-  const int result = co_await qCoro(dialog, &QFileDialog::finished);
+  const int result = co_await qCoro(dialog.get(), &QFileDialog::finished);
   const QStringList files = dialog->selectedFiles();
   if (result != QDialog::Accepted || files.isEmpty())
     co_return std::nullopt;
