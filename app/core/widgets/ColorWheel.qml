@@ -21,12 +21,13 @@ Item {
                 centerX: wheel.width / 2
                 centerY: wheel.height / 2
                 angle: 0
+                // Hue grows counter-clockwise from the right, as picking reads it.
                 GradientStop { position: 0.0; color: Qt.hsva(0, 1, 1, 1) }
-                GradientStop { position: 1 / 6; color: Qt.hsva(5 / 6, 1, 1, 1) }
-                GradientStop { position: 2 / 6; color: Qt.hsva(4 / 6, 1, 1, 1) }
+                GradientStop { position: 1 / 6; color: Qt.hsva(1 / 6, 1, 1, 1) }
+                GradientStop { position: 2 / 6; color: Qt.hsva(2 / 6, 1, 1, 1) }
                 GradientStop { position: 3 / 6; color: Qt.hsva(3 / 6, 1, 1, 1) }
-                GradientStop { position: 4 / 6; color: Qt.hsva(2 / 6, 1, 1, 1) }
-                GradientStop { position: 5 / 6; color: Qt.hsva(1 / 6, 1, 1, 1) }
+                GradientStop { position: 4 / 6; color: Qt.hsva(4 / 6, 1, 1, 1) }
+                GradientStop { position: 5 / 6; color: Qt.hsva(5 / 6, 1, 1, 1) }
                 GradientStop { position: 1.0; color: Qt.hsva(0, 1, 1, 1) }
             }
             PathAngleArc {
