@@ -431,6 +431,22 @@ TEST_F(Screens, TheUploadFormChecksShowsProgressAndAsksBeforeLeaving)
   ASSERT_TRUE(runUntil([&] { return !form->thumbnailSource().isEmpty(); }));
   snapshot(QStringLiteral("upload-filled"));
 
+  // The wheel follows the form's colour, also when the form is reset after a pick.
+  auto* wheel = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("colourWheel"));
+  ASSERT_NE(wheel, nullptr);
+  QMetaObject::invokeMethod(wheel, "picked", Q_ARG(QColor, QColor(Qt::red)));
+  wheel->setProperty("color", QColor(Qt::red));
+  EXPECT_EQ(form->colour(), QColor(Qt::red));
+  const QString artist = form->artist();
+  form->resetForm();
+  EXPECT_EQ(wheel->property("color").value<QColor>(), QColor(0x1e, 0x1e, 0x1e));
+  fileChooser->chosen = folder.filePath(QStringLiteral("Evening Walk.mp3"));
+  form->selectAudio();
+  fileChooser->chosen = cover;
+  form->selectImage();
+  form->setArtist(artist);
+  ASSERT_TRUE(runUntil([&] { return !form->thumbnailSource().isEmpty() && !form->songName().isEmpty(); }));
+
   peer.script(ScriptedReply::json(201, R"({"upload_id":"u1","received":0,"chunk_size":4000})"));
   peer.script(ScriptedReply::headersThenHold(200, R"({"received":4000})"));
   peer.script(ScriptedReply::empty(204));

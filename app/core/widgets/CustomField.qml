@@ -33,7 +33,9 @@ Column {
         topPadding: 14
         bottomPadding: 14
         Accessible.name: field.hint
-        onAccepted: field.accepted()
+        onAccepted: field.readOnly ? field.tapped() : field.accepted()
+        // A read-only field stands for a choice made elsewhere: Enter or Space opens it too.
+        Keys.onSpacePressed: (event) => { if (field.readOnly) field.tapped(); else event.accepted = false }
         background: Rectangle {
             radius: 10
             color: "transparent"

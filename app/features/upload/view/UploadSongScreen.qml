@@ -84,6 +84,9 @@ ScreenScaffold {
                 objectName: "thumbnailArea"
                 width: parent.width
                 height: 150
+                activeFocusOnTab: true
+                Keys.onReturnPressed: form.selectImage()
+                Keys.onSpacePressed: form.selectImage()
                 Accessible.name: "Select the thumbnail for your song"
                 Accessible.role: Accessible.Button
 
@@ -91,8 +94,8 @@ ScreenScaffold {
                     anchors.fill: parent
                     visible: form.thumbnailSource.length === 0
                     ShapePath {
-                        strokeColor: Theme.fieldBorder
-                        strokeWidth: 1.5
+                        strokeColor: thumbnailArea.activeFocus ? Theme.accent : Theme.fieldBorder
+                        strokeWidth: thumbnailArea.activeFocus ? 2 : 1.5
                         strokeStyle: ShapePath.DashLine
                         dashPattern: [6, 4]
                         fillColor: "transparent"
@@ -113,6 +116,14 @@ ScreenScaffold {
                     spacing: 12
                     Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "folder_open"; size: 40 }
                     Label { text: "Select the thumbnail for your song"; color: Theme.muted }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    visible: thumbnailArea.activeFocus && form.thumbnailSource.length > 0
+                    z: 1
+                    color: "transparent"
+                    border.color: Theme.accent
+                    border.width: 2
                 }
                 Image {
                     anchors.fill: parent
@@ -189,11 +200,19 @@ ScreenScaffold {
                 }
             }
             ColorWheel {
+                id: wheel
+                objectName: "colourWheel"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 220
                 height: 220
-                color: form.colour
+                // The wheel sets its own colour as it is used, which would end a binding: the
+                // form's colour (reset after an upload) is handed over whenever it changes.
+                Component.onCompleted: color = form.colour
                 onPicked: (chosen) => form.colour = chosen
+                Connections {
+                    target: form
+                    function onFormChanged() { if (wheel.color !== form.colour) wheel.color = form.colour }
+                }
             }
         }
     }
