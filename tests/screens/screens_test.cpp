@@ -99,6 +99,18 @@ struct Screens : AccountFixture {
     view->show();
   }
 
+  // Signed in, on Home with an empty song list, the window active for keys.
+  void showHomeSignedInWithoutSongs()
+  {
+    keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+    peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
+    peer.script(ScriptedReply::json(200, R"({"items":[],"next_cursor":null})"));
+    showApp();
+    view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  }
+
   QString location() { return container->read(appRouterProvider)->location(); }
 
   bool arrivesAt(const QString& where)
@@ -364,13 +376,7 @@ TEST_F(Screens, ScrollingTheListToItsEndLoadsPageAfterPage)
 
 TEST_F(Screens, PlaylistsListOpenAndKeysWorkThroughTheRealScreens)
 {
-  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
-  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
-  peer.script(ScriptedReply::json(200, R"({"items":[],"next_cursor":null})"));
-  showApp();
-  view->requestActivate();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  ASSERT_NO_FATAL_FAILURE(showHomeSignedInWithoutSongs());
   // Cover addresses that make no request, so the peer's script stays in order.
   peer.script(ScriptedReply::json(200, R"({"items":[
       {"id":"p1","name":"Road trip","song_count":5,"is_shared":true,
@@ -398,13 +404,7 @@ TEST_F(Screens, PlaylistsListOpenAndKeysWorkThroughTheRealScreens)
 
 TEST_F(Screens, TheUploadFormChecksShowsProgressAndAsksBeforeLeaving)
 {
-  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
-  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
-  peer.script(ScriptedReply::json(200, R"({"items":[],"next_cursor":null})"));
-  showApp();
-  view->requestActivate();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  ASSERT_NO_FATAL_FAILURE(showHomeSignedInWithoutSongs());
   container->read(appRouterProvider)->push(QStringLiteral("/upload"));
   auto* form = visibleModel<UploadSongScreenModel>();
   ASSERT_NE(form, nullptr) << qmlWarnings().join(u'\n').toStdString();

@@ -11,6 +11,12 @@ namespace {
 
 const QString cellName = QStringLiteral("uploadSongViewModelProvider");
 
+void cancelHeld(const std::shared_ptr<UploadCancelToken>& token)
+{
+  if (token)
+    token->cancel();
+}
+
 }  // namespace
 
 std::optional<UploadAttempt> UploadSongViewModel::build()
@@ -18,18 +24,11 @@ std::optional<UploadAttempt> UploadSongViewModel::build()
   repository_ = ref().watch(songsRepositoryProvider);
   session_ = ref().watch(authLocalRepositoryProvider);
   // Leaving the upload screen drops this cell: the upload stops at its next piece.
-  ref().onDispose([token = cancelToken_] {
-    if (*token)
-      (*token)->cancel();
-  });
+  ref().onDispose([token = cancelToken_] { cancelHeld(*token); });
   return std::nullopt;
 }
 
-void UploadSongViewModel::cancel()
-{
-  if (*cancelToken_)
-    (*cancelToken_)->cancel();
-}
+void UploadSongViewModel::cancel() { cancelHeld(*cancelToken_); }
 
 void UploadSongViewModel::setProgress(std::optional<UploadProgress> progress)
 {
