@@ -37,7 +37,7 @@ QString UploadSessions::partPath(const QString& id) const { return folder() + u'
 UploadSession UploadSessions::open(const QString& ownerId, const QString& fileName, qint64 size)
 {
   if (size < 1)
-    throw valueError(QStringLiteral("size"), QStringLiteral("the file is empty"));
+    throw HttpError(422, QStringLiteral("The song file is empty."));
   if (size > limits_.maxSongBytes)
     throw HttpError(413, QStringLiteral("The song is too large (at most %1 MB)").arg(limits_.maxSongBytes / UploadLimits::mebibyte));
   const UploadSession session{crypto::randomHex(16), size, 0, limits_.chunkBytes};
