@@ -1,13 +1,19 @@
 #pragma once
 
+#include "features/downloads/model/downloaded_song.h"
+
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace orvane {
 
 class PreferencesStore;
 
-// The songs saved on this device: one subfolder per user under folder, and an index per user in
-// the preferences store. Saving, reading and removing come with the offline downloads.
+// The songs saved on this device: one folder per user under the root folder, and an index per
+// user in the preferences store ("downloads_" + user id, newest first). Ids name files only when
+// they are plain names; no other id ever forms a path.
 class DownloadsStorage {
 public:
   DownloadsStorage(QString folder, PreferencesStore& preferences)
@@ -18,9 +24,30 @@ public:
   const QString& folder() const { return folder_; }
   PreferencesStore& preferences() const { return preferences_; }
 
+  // The user's folder (not created); none for a user id that is no plain name.
+  std::optional<QString> dirFor(const QString& userId) const;
+  // The saved songs whose audio file exists, newest first; unreadable entries are skipped.
+  QList<DownloadedSong> list(const QString& userId) const;
+  // Puts the record first, replacing one of the same song.
+  void save(const QString& userId, const DownloadedSong& record);
+  // Replaces the record of the same song in place; no file is touched.
+  void replaceSong(const QString& userId, const DownloadedSong& record);
+  // Deletes the song's files (missing ones and file errors are ignored) and drops its record.
+  void remove(const QString& userId, const QString& songId);
+  // Deletes the user's folder and index.
+  void removeAll(const QString& userId);
+  std::optional<QString> audioFile(const QString& userId, const DownloadedSong& record) const;
+  std::optional<QString> thumbnailFile(const QString& userId, const DownloadedSong& record) const;
+
 private:
+  void write(const QString& userId, const QList<DownloadedSong>& records);
+
   QString folder_;
   PreferencesStore& preferences_;
 };
+
+// True for a text that can name a file or folder on every system: not empty, not "." or "..",
+// no path separator, no character or name that a file system reserves.
+bool isPlainName(const QString& name);
 
 }  // namespace orvane
