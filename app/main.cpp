@@ -14,7 +14,7 @@
 #include "core/utils/diagnostics.h"
 #include "features/auth/repositories/auth_local_repository.h"
 #include "features/player/viewmodel/audio_player_provider.h"
-#include "features/downloads/repositories/downloads_storage.h"
+#include "features/downloads/viewmodel/downloads.h"
 #include "features/songs/repositories/songs_local_repository.h"
 #include "open_downloads.h"
 
@@ -68,8 +68,7 @@ QCoro::Task<> main(AppRun& run)
     auto session = co_await AuthLocalRepository::load(*run.platform.preferences, *run.platform.secureKeyStore);
     auto history = std::make_shared<SongsLocalRepository>(*run.platform.preferences);
     // The device identity store joins here with its feature, as one more override after the song
-    // history's; the downloads store's comes last.
-    Q_UNUSED(downloads);
+    // history's.
 
     run.container = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWith(authLocalRepositoryProvider, session),
@@ -79,6 +78,7 @@ QCoro::Task<> main(AppRun& run)
         state::overrideWith(hostNameProvider, borrowed(run.platform.hostName)),
         state::overrideWith(fileChooserProvider, borrowed(run.platform.fileChooser)),
         state::overrideWith(audioPlayerProvider, borrowed(run.platform.audioPlayer)),
+        state::overrideWith(downloadsStorageProvider, downloads),
     });
     showMyApp(run);
   } catch (const std::exception& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/auth/repositories/auth_local_repository.h"
+#include "features/downloads/viewmodel/downloads.h"
 #include "features/player/viewmodel/audio_player_provider.h"
 #include "features/songs/repositories/songs_local_repository.h"
 
@@ -37,6 +38,8 @@ struct AccountFixture : ::testing::Test {
   std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
   std::shared_ptr<FakeHostName> hostName = std::make_shared<FakeHostName>();
   std::shared_ptr<FakeFileChooser> fileChooser = std::make_shared<FakeFileChooser>();
+  // None: this device has no downloads store, unless a test gives one before startApp.
+  std::shared_ptr<DownloadsStorage> downloadsStorage;
   DiagnosticsCapture log;
   std::shared_ptr<AuthLocalRepository> session;
   std::unique_ptr<state::Container> container;
@@ -61,7 +64,8 @@ struct AccountFixture : ::testing::Test {
         state::overrideWith(urlOpenerProvider, std::shared_ptr<UrlOpener>(urlOpener)),
         state::overrideWith(hostNameProvider, std::shared_ptr<HostName>(hostName)),
         state::overrideWith(fileChooserProvider, std::shared_ptr<FileChooser>(fileChooser)),
-        state::overrideWith(audioPlayerProvider, audioPlayer)});
+        state::overrideWith(audioPlayerProvider, audioPlayer),
+        state::overrideWith(downloadsStorageProvider, downloadsStorage)});
   }
 
   // Everything the run wrote where a token must never appear.

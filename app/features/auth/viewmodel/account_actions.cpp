@@ -1,5 +1,7 @@
 #include "account_actions.h"
 
+#include "features/downloads/viewmodel/downloads.h"
+
 #include "current_user_notifier.h"
 
 #include "features/auth/repositories/auth_remote_repository.h"
@@ -46,7 +48,8 @@ QCoro::Task<std::optional<QString>> AccountActions::deleteAccount(QString passwo
   const Outcome<void> outcome = co_await authorized<void>(
       *ref, [&](QString token) { return remote->deleteAccount(password, token); });
   if (outcome.isSuccess()) {
-    // The songs saved on this device go first (the downloads holder joins here), then the session.
+    // The songs saved on this device go first, while the user is still known, then the session.
+    co_await ref->readHolder(downloadsProvider)->removeAll();
     co_await ref->readHolder(currentUserProvider)->sessionEnded();
   }
   co_return messageOf(outcome);

@@ -1,5 +1,9 @@
 #include "current_song.h"
 
+#include "features/downloads/viewmodel/downloads.h"
+
+#include <QFile>
+
 #include "audio_player_provider.h"
 #include "play_queue.h"
 #include "playback_error.h"
@@ -11,10 +15,18 @@ namespace orvane {
 
 namespace {
 
-NowPlayingItem nowPlayingOf(const SongModel& song)
+NowPlayingItem nowPlayingOf(const SongModel& song, const std::optional<QString>& savedCover)
 {
-  const QUrl artwork(song.thumbnailUrl);
+  const QUrl artwork = savedCover ? QUrl::fromLocalFile(*savedCover) : QUrl(song.thumbnailUrl);
   return {song.id, song.songName, song.artist, artwork.isValid() ? artwork : QUrl()};
+}
+
+// The saved copy on this device when its file is there, else the song's address.
+QUrl sourceOf(const SongModel& song, const std::optional<QString>& savedAudio)
+{
+  if (savedAudio && QFile::exists(*savedAudio))
+    return QUrl::fromLocalFile(*savedAudio);
+  return QUrl(song.songUrl);
 }
 
 }  // namespace
@@ -67,8 +79,9 @@ QCoro::Task<> CurrentSong::_load(SongModel song, Milliseconds position)
   auto alive = keepAlive();
   const int mine = ++loadToken_;
   loading_ = true;
-  // A saved copy on this device would be opened first here (with its saved cover as artwork); the
-  // downloads join this step. Without one the song streams from its address.
+  auto downloads = ref().readHolder(downloadsProvider);
+  const QUrl source = sourceOf(song, downloads->audioPathFor(song.id));
+  const NowPlayingItem item = nowPlayingOf(song, downloads->thumbnailPathFor(song.id));
   bool tooSlow = false;
   AudioPlayer& player = _player();
   std::unique_ptr<TimerHandle> limit = ref().read(state::clockProvider)->startTimer(openTimeLimit, [&player, &tooSlow] {
@@ -76,7 +89,7 @@ QCoro::Task<> CurrentSong::_load(SongModel song, Milliseconds position)
     player.stop();  // ends the waiting open
   });
   try {
-    co_await player.open(QUrl(song.songUrl), position, nowPlayingOf(song));
+    co_await player.open(source, position, item);
     dropped_ = false;
   } catch (const LoadInterrupted&) {
     // A newer load took over and decides from here, unless the limit ended this one.

@@ -1,5 +1,7 @@
 #include "song_actions.h"
 
+#include "features/downloads/viewmodel/downloads.h"
+
 #include "recently_played.h"
 #include "song_list.h"
 #include "song_lyrics.h"
@@ -31,7 +33,7 @@ QCoro::Task<std::optional<QString>> SongActions::edit(SongModel song, SongChange
     co_return messageOf(outcome.failure());
   const SongModel changed = outcome.value();
   ref->readHolder(recentlyPlayedProvider)->replace(changed);
-  // The saved copy of the song (downloads) gets the record here too, once downloads exist.
+  co_await ref->readHolder(downloadsProvider)->replaceSong(changed);
   ref->readHolder(currentSongProvider)->replaceSong(changed);
   ref->readHolder(playQueueProvider)->replaceSong(changed);
   for (const SongScope scope : {SongScope::all, SongScope::favorites}) {
@@ -55,7 +57,7 @@ QCoro::Task<std::optional<QString>> SongActions::remove(SongModel song)
   co_await ref->readHolder(currentSongProvider)->stopIfCurrent(song.id);
   ref->readHolder(playQueueProvider)->removeSong(song.id);
   ref->readHolder(recentlyPlayedProvider)->remove(song.id);
-  // The files saved on this device (downloads) are removed here, once downloads exist.
+  co_await ref->readHolder(downloadsProvider)->remove(song.id);
   for (const SongScope scope : {SongScope::all, SongScope::favorites}) {
     const auto selected = ref->read(selectedSongProvider(scope));
     if (selected && selected->sameSong(song))

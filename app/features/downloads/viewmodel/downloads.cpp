@@ -1,0 +1,153 @@
+#include "downloads.h"
+
+#include "features/auth/viewmodel/current_user_notifier.h"
+#include "features/downloads/repositories/song_downloader.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+const QString notAvailable = QStringLiteral("Downloads are not available here.");
+
+}  // namespace
+
+bool DownloadsState::isDownloaded(const QString& songId) const
+{
+  return std::any_of(items.begin(), items.end(), [&](const DownloadedSong& item) { return item.song.id == songId; });
+}
+
+bool DownloadsState::isDownloading(const QString& songId) const
+{
+  return std::any_of(active.begin(), active.end(), [&](const auto& entry) { return entry.first == songId; });
+}
+
+DownloadsState Downloads::build()
+{
+  storage_ = ref().watch(downloadsStorageProvider);
+  const auto user = ref().watch(currentUserProvider);
+  if (user.value() && *user.value())
+    userId_ = (*user.value())->id;
+  if (!storage_ || !userId_)
+    return {};
+  return {storage_->list(*userId_), {}};
+}
+
+std::optional<QString> Downloads::audioPathFor(const QString& songId) const
+{
+  const DownloadsState current = state();
+  for (const DownloadedSong& item : current.items) {
+    if (item.song.id == songId && storage_ && userId_)
+      return storage_->audioFile(*userId_, item);
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> Downloads::thumbnailPathFor(const QString& songId) const
+{
+  const DownloadsState current = state();
+  for (const DownloadedSong& item : current.items) {
+    if (item.song.id == songId && storage_ && userId_)
+      return storage_->thumbnailFile(*userId_, item);
+  }
+  return std::nullopt;
+}
+
+void Downloads::setProgress(const SongModel& song, double progress)
+{
+  DownloadsState next = state();
+  for (auto& [songId, active] : next.active) {
+    if (songId == song.id)
+      active.progress = progress;
+  }
+  setState(next);
+}
+
+QCoro::Task<std::optional<QString>> Downloads::download(SongModel song)
+{
+  auto alive = keepAlive();
+  if (!storage_ || !userId_)
+    co_return notAvailable;
+  if (state().isDownloaded(song.id) || state().isDownloading(song.id))
+    co_return std::nullopt;
+  cancelRequests_.remove(song.id);
+  DownloadsState started = state();
+  started.active.append({song.id, ActiveDownload{song, 0}});
+  setState(started);
+
+  // The store and user of this build go along: a later build may have others.
+  const std::shared_ptr<DownloadsStorage> storage = storage_;
+  const QString userId = *userId_;
+  SongDownload request{[this, id = song.id] { return cancelRequests_.contains(id); },
+                       [this, song](double progress) {
+                         if (mounted())
+                           setProgress(song, progress);
+                       },
+                       song, userId};
+  std::optional<QString> message;
+  bool saved = false;
+  try {
+    auto downloading = downloadSong(*ref().read(downloadClientProvider), *ref().read(state::clockProvider), *storage, request);
+    co_await std::move(downloading);
+    saved = true;
+  } catch (const DownloadCancelled&) {
+  } catch (const DownloadFailed& failure) {
+    message = failure.message();
+  } catch (...) {
+    message = QStringLiteral("Could not download this song.");
+  }
+  cancelRequests_.remove(song.id);
+  if (mounted()) {
+    DownloadsState ended = state();
+    ended.active.removeIf([&](const auto& entry) { return entry.first == song.id; });
+    if (saved)
+      ended.items = storage->list(userId);
+    setState(ended);
+  }
+  co_return message;
+}
+
+void Downloads::cancel(const QString& songId)
+{
+  if (state().isDownloading(songId))
+    cancelRequests_.insert(songId);
+}
+
+QCoro::Task<> Downloads::remove(QString songId)
+{
+  if (!storage_ || !userId_)
+    co_return;
+  storage_->remove(*userId_, songId);
+  DownloadsState next = state();
+  next.items = storage_->list(*userId_);
+  setState(next);
+}
+
+QCoro::Task<> Downloads::removeAll()
+{
+  if (!storage_ || !userId_)
+    co_return;
+  storage_->removeAll(*userId_);
+  DownloadsState next = state();
+  next.items.clear();
+  setState(next);
+}
+
+QCoro::Task<> Downloads::replaceSong(SongModel song)
+{
+  if (!storage_ || !userId_)
+    co_return;
+  for (const DownloadedSong& item : state().items) {
+    if (item.song.id != song.id)
+      continue;
+    DownloadedSong record = item;
+    record.song = song;
+    storage_->replaceSong(*userId_, record);
+  }
+  DownloadsState next = state();
+  next.items = storage_->list(*userId_);
+  setState(next);
+}
+
+}  // namespace orvane

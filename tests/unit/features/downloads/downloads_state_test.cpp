@@ -1,0 +1,118 @@
+// The saved songs as the app sees them: starting, cancelling and failing downloads, playing the
+// saved copy from disk, and keeping it in step with edits and removals.
+#include "features/downloads/viewmodel/downloads.h"
+#include "features/player/viewmodel/current_song.h"
+
+#include "unit/features/player/player_fixture.h"
+
+#include <QTemporaryDir>
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+const QByteArray audio = QByteArray("saved-audio-").repeated(2000);
+
+struct SavedSongs : SignedInPlayerFixture {
+  QTemporaryDir root;
+
+  void SetUp() override
+  {
+    downloadsStorage = std::make_shared<DownloadsStorage>(root.path(), preferences);
+    SignedInPlayerFixture::SetUp();
+  }
+  std::shared_ptr<Downloads> downloads() { return container->readHolder(downloadsProvider); }
+  DownloadsState shown() { return container->read(downloadsProvider); }
+  SongModel servedSong(const QString& id)
+  {
+    SongModel model = song(id);
+    model.songUrl = peer.baseUrl() + QStringLiteral("/media/audio/") + id + QStringLiteral(".ogg");
+    model.thumbnailUrl = peer.baseUrl() + QStringLiteral("/media/covers/") + id + QStringLiteral(".png");
+    return model;
+  }
+  std::optional<QString> save(const SongModel& model)
+  {
+    peer.script(ScriptedReply::withType(200, audio, "audio/ogg"));
+    peer.script(ScriptedReply::withType(200, "PNG", "image/png"));
+    return finished(downloads()->download(model));
+  }
+};
+
+TEST_F(SavedSongs, ASavedSongIsListedAndPlaysFromTheDisk)
+{
+  const SongModel tram = servedSong(QStringLiteral("s1"));
+  EXPECT_EQ(save(tram), std::nullopt);
+  ASSERT_TRUE(shown().isDownloaded(QStringLiteral("s1")));
+  EXPECT_TRUE(shown().active.isEmpty());
+  const std::optional<QString> path = downloads()->audioPathFor(QStringLiteral("s1"));
+  ASSERT_TRUE(path);
+
+  const qsizetype asked = peer.requests().size();
+  EXPECT_EQ(finished(downloads()->download(tram)), std::nullopt) << "a saved song is not fetched again";
+  EXPECT_EQ(peer.requests().size(), asked);
+
+  finished(current()->playOrToggle(tram));
+  ASSERT_FALSE(opens().isEmpty());
+  EXPECT_TRUE(opens().last().startsWith(QStringLiteral("open ") + QUrl::fromLocalFile(*path).toString())) << opens().last().toStdString();
+}
+
+TEST_F(SavedSongs, ACancelledDownloadSaysNothingAndCanStartAgain)
+{
+  const SongModel tram = servedSong(QStringLiteral("s1"));
+  peer.script(ScriptedReply::headersThenHold(200, audio));
+  Pending<std::optional<QString>> first(downloads()->download(tram));
+  ASSERT_TRUE(runUntil([&] { return peer.requests().last().path.endsWith(QStringLiteral("s1.ogg")); }));
+  EXPECT_TRUE(shown().isDownloading(QStringLiteral("s1")));
+  EXPECT_EQ(finished(downloads()->download(tram)), std::nullopt) << "a second start while one runs does nothing";
+  downloads()->cancel(QStringLiteral("s1"));
+  peer.releaseHeld();
+  ASSERT_TRUE(first.finish());
+  EXPECT_EQ(first.value(), std::nullopt);
+  EXPECT_FALSE(shown().isDownloading(QStringLiteral("s1")));
+  EXPECT_FALSE(shown().isDownloaded(QStringLiteral("s1")));
+
+  EXPECT_EQ(save(tram), std::nullopt);
+  EXPECT_TRUE(shown().isDownloaded(QStringLiteral("s1")));
+}
+
+TEST_F(SavedSongs, FailuresGiveTheirMessage)
+{
+  peer.script(ScriptedReply::json(404, R"({"detail":"Not Found"})"));
+  EXPECT_EQ(finished(downloads()->download(servedSong(QStringLiteral("s1")))),
+            QStringLiteral("The server could not send this song (404)."));
+  SongModel odd = servedSong(QStringLiteral("s2"));
+  odd.id = QStringLiteral("../s2");
+  EXPECT_EQ(finished(downloads()->download(odd)), QStringLiteral("Could not download this song."));
+  EXPECT_TRUE(shown().items.isEmpty());
+  EXPECT_TRUE(shown().active.isEmpty());
+}
+
+TEST_F(SavedSongs, EditsAndRemovalsReachTheSavedCopies)
+{
+  SongModel tram = servedSong(QStringLiteral("s1"));
+  save(tram);
+  save(servedSong(QStringLiteral("s2")));
+  tram.songName = QStringLiteral("Night Tram (live)");
+  finished(downloads()->replaceSong(tram));
+  ASSERT_EQ(shown().items.size(), 2);
+  EXPECT_EQ(shown().items.last().song.songName, QStringLiteral("Night Tram (live)"));
+
+  const QString path = *downloads()->audioPathFor(QStringLiteral("s1"));
+  finished(downloads()->remove(QStringLiteral("s1")));
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_EQ(shown().items.size(), 1);
+  finished(downloads()->removeAll());
+  EXPECT_TRUE(shown().items.isEmpty());
+}
+
+struct NoDownloadsStore : SignedInPlayerFixture {};
+
+TEST_F(NoDownloadsStore, DownloadsAreNotAvailable)
+{
+  auto downloads = container->readHolder(downloadsProvider);
+  EXPECT_FALSE(downloads->isSupported());
+  EXPECT_EQ(finished(downloads->download(song(QStringLiteral("s1")))), QStringLiteral("Downloads are not available here."));
+}
+
+}  // namespace
