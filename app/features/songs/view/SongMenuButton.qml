@@ -47,6 +47,9 @@ ToolButton {
                         Material.foreground: modelData.danger ? Theme.error : undefined
                         onTriggered: {
                             switch (modelData.action) {
+                            case 0: parts.model.download(); break
+                            case 1: parts.model.removeDownload(); break
+                            case 2: parts.model.cancelDownload(); break
                             case 3: parts.addSheet.song = parts.model.song; parts.addSheet.open(); break
                             case 4: button.removeFromPlaylistChosen(); break
                             case 5: parts.editDialog.open(); break

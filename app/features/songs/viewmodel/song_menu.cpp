@@ -2,6 +2,8 @@
 
 #include "song_actions.h"
 
+#include "features/downloads/viewmodel/downloads.h"
+
 #include "core/platform/service_providers.h"
 #include "core/view/say_outcome.h"
 
@@ -59,11 +61,15 @@ void SongMenuViewModel::setSong(const QVariant& song)
   Q_EMIT songChanged();
 }
 
-QVariantList SongMenuViewModel::items() const
+void SongMenuViewModel::onAttached() { cells().watch(downloadsProvider, [this] { Q_EMIT songChanged(); }); }
+
+QVariantList SongMenuViewModel::items()
 {
   QVariantList items;
-  // Saved copies join with downloads; until then the device offers none.
-  for (const SongMenuAction action : songMenuActions(song_, SavedCopy{}, removableFromPlaylist_))
+  auto downloads = cells().readHolder(downloadsProvider);
+  const DownloadsState saved = downloads->state();
+  const SavedCopy copy{downloads->isSupported(), saved.isDownloaded(song_.id), saved.isDownloading(song_.id)};
+  for (const SongMenuAction action : songMenuActions(song_, copy, removableFromPlaylist_))
     items << itemOf(action);
   return items;
 }
@@ -83,6 +89,35 @@ QCoro::Task<> SongMenuViewModel::_share(SongModel song)
   Q_EMIT self->snackbar(result.error ? QStringLiteral("Could not create the link: ") + *result.error
                                      : QStringLiteral("Link copied. Anyone with it can listen."));
 }
+
+void SongMenuViewModel::download() { _download(song_); }
+
+QCoro::Task<> SongMenuViewModel::_download(SongModel song)
+{
+  QPointer<SongMenuViewModel> self(this);
+  Q_EMIT snackbar(QStringLiteral("Downloading \"%1\"...").arg(song.songName));
+  auto downloads = cells().readHolder(downloadsProvider);
+  auto downloading = downloads->download(song);
+  const std::optional<QString> message = co_await std::move(downloading);
+  // The download runs on in the kept-alive holder; a menu that went away says nothing.
+  if (!self)
+    co_return;
+  if (message)
+    Q_EMIT self->snackbar(*message);
+  else if (downloads->state().isDownloaded(song.id))
+    Q_EMIT self->snackbar(QStringLiteral("Saved on this device"));
+}
+
+void SongMenuViewModel::removeDownload()
+{
+  QPointer<SongMenuViewModel> self(this);
+  cells().readHolder(downloadsProvider)->remove(song_.id).then([self] {
+    if (self)
+      Q_EMIT self->snackbar(QStringLiteral("Removed from this device"));
+  });
+}
+
+void SongMenuViewModel::cancelDownload() { cells().readHolder(downloadsProvider)->cancel(song_.id); }
 
 void SongMenuViewModel::stopSharing()
 {

@@ -9,7 +9,7 @@
 
 namespace orvane {
 
-// What the device knows of a song's saved copy; downloads fill it in once they exist.
+// What the device knows of a song's saved copy.
 struct SavedCopy {
   bool supported = false;
   bool saved = false;
@@ -37,7 +37,7 @@ public:
   void setSong(const QVariant& song);
   QString songName() const { return song_.songName; }
   // Each item: action (its number), label, icon, danger.
-  QVariantList items() const;
+  QVariantList items();
 
   Q_INVOKABLE void share();
   Q_INVOKABLE void stopSharing();
@@ -45,12 +45,20 @@ public:
   Q_INVOKABLE void remove();
   // With the edit dialog's changes (empty fields: unchanged).
   Q_INVOKABLE void saveChanges(const QVariantMap& changes);
+  Q_INVOKABLE void download();
+  Q_INVOKABLE void removeDownload();
+  Q_INVOKABLE void cancelDownload();
 
 Q_SIGNALS:
   void songChanged();
 
+protected:
+  // The download item follows the song's saved copy while the menu exists.
+  void onAttached() override;
+
 private:
   QCoro::Task<> _share(SongModel song);
+  QCoro::Task<> _download(SongModel song);
   SongModel song_;
   bool removableFromPlaylist_ = false;
 };

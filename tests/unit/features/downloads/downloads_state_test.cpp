@@ -2,6 +2,9 @@
 // saved copy from disk, and keeping it in step with edits and removals.
 #include "features/downloads/viewmodel/downloads.h"
 #include "features/player/viewmodel/current_song.h"
+#include "features/songs/viewmodel/song_menu.h"
+
+#include "support/screen_messages.h"
 
 #include "unit/features/player/player_fixture.h"
 
@@ -106,6 +109,28 @@ TEST_F(SavedSongs, EditsAndRemovalsReachTheSavedCopies)
   EXPECT_TRUE(shown().items.isEmpty());
 }
 
+struct SongMenuDownloads : SavedSongs, ScreenMessages {
+  static QString firstLabel(SongMenuViewModel& menu) { return menu.items().value(0).toMap().value(QStringLiteral("label")).toString(); }
+};
+
+TEST_F(SongMenuDownloads, TheMenuDownloadsSaysSoAndThenOffersToRemove)
+{
+  auto menu = attachScreen<SongMenuViewModel>(*container);
+  menu->setSong(QVariant::fromValue(servedSong(QStringLiteral("s1"))));
+  EXPECT_EQ(firstLabel(*menu), QStringLiteral("Download for offline"));
+
+  peer.script(ScriptedReply::withType(200, audio, "audio/ogg"));
+  peer.script(ScriptedReply::withType(200, "PNG", "image/png"));
+  menu->download();
+  EXPECT_EQ(messages.value(0), QStringLiteral("Downloading \"Song s1\"..."));
+  ASSERT_TRUE(says(QStringLiteral("Saved on this device")));
+  EXPECT_EQ(firstLabel(*menu), QStringLiteral("Remove download"));
+
+  menu->removeDownload();
+  ASSERT_TRUE(says(QStringLiteral("Removed from this device")));
+  EXPECT_EQ(firstLabel(*menu), QStringLiteral("Download for offline"));
+}
+
 struct NoDownloadsStore : SignedInPlayerFixture {};
 
 TEST_F(NoDownloadsStore, DownloadsAreNotAvailable)
@@ -113,6 +138,11 @@ TEST_F(NoDownloadsStore, DownloadsAreNotAvailable)
   auto downloads = container->readHolder(downloadsProvider);
   EXPECT_FALSE(downloads->isSupported());
   EXPECT_EQ(finished(downloads->download(song(QStringLiteral("s1")))), QStringLiteral("Downloads are not available here."));
+  SongMenuViewModel menu;
+  menu.attach(*container);
+  menu.setSong(QVariant::fromValue(song(QStringLiteral("s1"))));
+  EXPECT_EQ(menu.items().value(0).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Add to playlist"))
+      << "no download item where downloads are not available";
 }
 
 }  // namespace
