@@ -139,7 +139,12 @@ ScreenScaffold {
                         text: "Retry"
                         onClicked: screen.screenModel.retry()
                     }
-                    // "Open downloads" joins here, for songs saved on this device.
+                    TextButton {
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: screen.screenModel.savedSongsOffered
+                        text: "Open downloads"
+                        onClicked: screen.screenModel.openDownloads()
+                    }
                     Item { Layout.fillHeight: true }
                 }
 

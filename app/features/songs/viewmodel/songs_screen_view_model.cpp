@@ -1,5 +1,7 @@
 #include "songs_screen_view_model.h"
 
+#include "features/downloads/viewmodel/downloads.h"
+
 #include "favorite_toggle.h"
 #include "favorites.h"
 #include "recently_played.h"
@@ -30,6 +32,7 @@ void SongsScreenViewModel::onAttached()
     _watchList();
   });
   cells().watch(favoritesProvider, [this] { _updateSongs(); });
+  cells().watch(downloadsProvider, [this] { Q_EMIT listChanged(); });
   cells().watch(selectedSongProvider(scope_), [this] { Q_EMIT shownSongChanged(); });
   const auto statusChanged = [this] {
     ++statusVersion_;
@@ -246,5 +249,9 @@ void SongsScreenViewModel::loadMore()
 void SongsScreenViewModel::retry() { cells().invalidate(songListProvider(_listKey())); }
 
 void SongsScreenViewModel::refreshAll() { cells().invalidateAll(songListProvider); }
+
+bool SongsScreenViewModel::savedSongsOffered() { return !cells().read(downloadsProvider).items.isEmpty(); }
+
+void SongsScreenViewModel::openDownloads() { cells().read(appRouterProvider)->go(QStringLiteral("/library/downloads")); }
 
 }  // namespace orvane

@@ -27,6 +27,8 @@ class SongsScreenViewModel : public ViewModel {
   Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
   Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
   Q_PROPERTY(QString errorText READ errorText NOTIFY listChanged)
+  // With songs saved on this device, a failed list offers them.
+  Q_PROPERTY(bool savedSongsOffered READ savedSongsOffered NOTIFY listChanged)
   Q_PROPERTY(SongListModel* songs READ songs CONSTANT)
   Q_PROPERTY(SongListModel* recentlyPlayed READ recentlyPlayed CONSTANT)
   Q_PROPERTY(bool homeLayout READ homeLayout NOTIFY listChanged)
@@ -50,6 +52,7 @@ public:
   QString searchText();
   QString listState();
   QString errorText();
+  bool savedSongsOffered();
   SongListModel* songs() { return &songs_; }
   SongListModel* recentlyPlayed() { return &recentlyPlayed_; }
   bool homeLayout();
@@ -82,6 +85,7 @@ public:
   Q_INVOKABLE void toggleFavorite(int row);
   Q_INVOKABLE void loadMore();
   Q_INVOKABLE void retry();
+  Q_INVOKABLE void openDownloads();
   Q_INVOKABLE void refreshAll();
 
 Q_SIGNALS:

@@ -1,8 +1,11 @@
 // The saved songs as the app sees them: starting, cancelling and failing downloads, playing the
 // saved copy from disk, and keeping it in step with edits and removals.
 #include "features/downloads/viewmodel/downloads.h"
+#include "features/downloads/viewmodel/downloads_screen_view_model.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/songs/viewmodel/song_menu.h"
+
+#include "core/utils/formatting.h"
 
 #include "support/screen_messages.h"
 
@@ -129,6 +132,29 @@ TEST_F(SongMenuDownloads, TheMenuDownloadsSaysSoAndThenOffersToRemove)
   menu->removeDownload();
   ASSERT_TRUE(says(QStringLiteral("Removed from this device")));
   EXPECT_EQ(firstLabel(*menu), QStringLiteral("Download for offline"));
+}
+
+TEST_F(SongMenuDownloads, TheScreenSumsUpPlaysAndRemoves)
+{
+  auto screen = attachScreen<DownloadsScreenViewModel>(*container);
+  EXPECT_TRUE(screen->isEmpty());
+  save(servedSong(QStringLiteral("s1")));
+  EXPECT_EQ(screen->summary(), QStringLiteral("1 song · ") + formatBytes(audio.size()));
+  save(servedSong(QStringLiteral("s2")));
+  save(servedSong(QStringLiteral("s3")));
+  EXPECT_EQ(screen->summary(), QStringLiteral("3 songs · ") + formatBytes(3 * audio.size()));
+  const QVariantList rows = screen->saved();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0].toMap().value(QStringLiteral("songId")).toString(), QStringLiteral("s3")) << "newest first";
+  EXPECT_TRUE(rows[0].toMap().value(QStringLiteral("cover")).toString().startsWith(QStringLiteral("file://")));
+
+  screen->play(1);
+  ASSERT_TRUE(runUntil([&] { return currentId() == QStringLiteral("s2"); }));
+  EXPECT_TRUE(opens().last().contains(QStringLiteral("file://"))) << "played from the disk";
+  EXPECT_TRUE(screen->saved()[1].toMap().value(QStringLiteral("current")).toBool());
+
+  screen->removeAll();
+  EXPECT_TRUE(screen->isEmpty());
 }
 
 struct NoDownloadsStore : SignedInPlayerFixture {};
