@@ -83,6 +83,20 @@ ScreenScaffold {
                     spacing: 12
                     Button { text: "Play"; font.capitalization: Font.MixedCase; highlighted: true; enabled: detail.songs.count > 0; onClicked: detail.playAll() }
                     Button { text: "Shuffle"; font.capitalization: Font.MixedCase; flat: true; enabled: detail.songs.count > 0; onClicked: detail.shuffle() }
+                    Button {
+                        objectName: "savePlaylist"
+                        text: detail.savingPlaylist ? detail.savingText : "Download playlist"
+                        font.capitalization: Font.MixedCase
+                        flat: true
+                        enabled: detail.songs.count > 0 && !detail.savingPlaylist
+                        onClicked: detail.downloadPlaylist()
+                    }
+                    ToolButton {
+                        visible: detail.savingPlaylist
+                        ToolTip.text: "Stop downloading"; ToolTip.visible: hovered; Accessible.name: "Stop downloading"
+                        contentItem: Icon { name: "close" }
+                        onClicked: detail.cancelPlaylistDownload()
+                    }
                 }
                 Label {
                     visible: detail.songs.count === 0

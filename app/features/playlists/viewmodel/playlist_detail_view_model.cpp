@@ -3,6 +3,7 @@
 #include "playlist_share_flows.h"
 #include "playlists.h"
 
+#include "features/downloads/viewmodel/playlist_download.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_and_say.h"
 #include "features/player/viewmodel/play_queue.h"
@@ -45,6 +46,7 @@ void PlaylistDetailViewModel::_watchDetail()
       _showSongs();
       Q_EMIT detailChanged();
     });
+    watch->watch(playlistDownloadProvider(playlistId_), [this] { Q_EMIT savingChanged(); });
     detailWatch_ = std::move(watch);
   }
   _showSongs();
@@ -206,5 +208,38 @@ void PlaylistDetailViewModel::share()
 }
 
 void PlaylistDetailViewModel::stopSharing() { stopSharingPlaylist(*this, cells().readHolder(playlistsProvider), playlistId_); }
+
+bool PlaylistDetailViewModel::savingPlaylist()
+{
+  return detailWatch_ && detailWatch_->read(playlistDownloadProvider(playlistId_)).running;
+}
+
+QString PlaylistDetailViewModel::savingText()
+{
+  if (!detailWatch_)
+    return {};
+  const PlaylistDownloadState saving = detailWatch_->read(playlistDownloadProvider(playlistId_));
+  return QStringLiteral("%1 of %2").arg(saving.finished).arg(saving.total);
+}
+
+void PlaylistDetailViewModel::downloadPlaylist() { _downloadPlaylist(); }
+
+QCoro::Task<> PlaylistDetailViewModel::_downloadPlaylist()
+{
+  if (playlistId_.isEmpty())
+    co_return;
+  QPointer<PlaylistDetailViewModel> self(this);
+  auto saving = cells().readHolder(playlistDownloadProvider(playlistId_));
+  auto running = saving->start(songs_.songs());
+  const QString message = co_await std::move(running);
+  if (self && !message.isEmpty())
+    Q_EMIT self->snackbar(message);
+}
+
+void PlaylistDetailViewModel::cancelPlaylistDownload()
+{
+  if (!playlistId_.isEmpty())
+    cells().readHolder(playlistDownloadProvider(playlistId_))->cancel();
+}
 
 }  // namespace orvane

@@ -28,6 +28,9 @@ class PlaylistDetailViewModel : public ViewModel {
   Q_PROPERTY(SongListModel* songs READ songs CONSTANT)
   Q_PROPERTY(QString currentId READ currentId NOTIFY playerChanged)
   Q_PROPERTY(bool currentPlays READ currentPlays NOTIFY playerChanged)
+  // Saving the whole playlist: whether it runs, and "3 of 10" while it does.
+  Q_PROPERTY(bool savingPlaylist READ savingPlaylist NOTIFY savingChanged)
+  Q_PROPERTY(QString savingText READ savingText NOTIFY savingChanged)
 public:
   using ViewModel::ViewModel;
 
@@ -43,6 +46,8 @@ public:
   SongListModel* songs() { return &songs_; }
   QString currentId();
   bool currentPlays();
+  bool savingPlaylist();
+  QString savingText();
 
   Q_INVOKABLE QVariant songAt(int row) const;
   Q_INVOKABLE bool isFavorite(int row);
@@ -57,10 +62,13 @@ public:
   Q_INVOKABLE void remove();
   Q_INVOKABLE void share();
   Q_INVOKABLE void stopSharing();
+  Q_INVOKABLE void downloadPlaylist();
+  Q_INVOKABLE void cancelPlaylistDownload();
 
 Q_SIGNALS:
   void detailChanged();
   void playerChanged();
+  void savingChanged();
 
 protected:
   void onAttached() override;
@@ -70,6 +78,7 @@ private:
   void _showSongs();
   std::optional<PlaylistDetail> _detail();
   QCoro::Task<> _remove();
+  QCoro::Task<> _downloadPlaylist();
 
   QString playlistId_;
   SongListModel songs_;

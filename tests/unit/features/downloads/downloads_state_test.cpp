@@ -2,6 +2,7 @@
 // saved copy from disk, and keeping it in step with edits and removals.
 #include "features/downloads/viewmodel/downloads.h"
 #include "features/downloads/viewmodel/downloads_screen_view_model.h"
+#include "features/downloads/viewmodel/playlist_download.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/songs/viewmodel/song_menu.h"
 
@@ -155,6 +156,37 @@ TEST_F(SongMenuDownloads, TheScreenSumsUpPlaysAndRemoves)
 
   screen->removeAll();
   EXPECT_TRUE(screen->isEmpty());
+}
+
+TEST_F(SavedSongs, APlaylistIsSavedTwoAtATimeSkippingSavedSongsAndCountingFailures)
+{
+  save(servedSong(QStringLiteral("s0")));
+  for (const char* id : {"s1", "s3"})
+    peer.script(ScriptedReply::withType(200, audio, "audio/ogg").to(QStringLiteral("/media/audio/%1.ogg").arg(QLatin1String(id))));
+  peer.script(ScriptedReply::json(404, R"({"detail":"Not Found"})").to(QStringLiteral("/media/audio/s2.ogg")));
+  for (const char* id : {"s1", "s3"})
+    peer.script(ScriptedReply::json(404, "{}").to(QStringLiteral("/media/covers/%1.png").arg(QLatin1String(id))));
+  qsizetype mostAtOnce = 0;
+  state::Consumer watching(*container);
+  watching.watch(downloadsProvider, [&] { mostAtOnce = std::max(mostAtOnce, container->read(downloadsProvider).active.size()); });
+
+  auto playlist = container->readHolder(playlistDownloadProvider(QStringLiteral("p1")));
+  Pending<QString> saving(playlist->start({servedSong(QStringLiteral("s0")), servedSong(QStringLiteral("s1")),
+                                           servedSong(QStringLiteral("s2")), servedSong(QStringLiteral("s3"))}));
+  EXPECT_TRUE(playlist->state().running);
+  EXPECT_EQ(playlist->state().total, 3) << "the saved song is skipped";
+  ASSERT_TRUE(saving.finish());
+  EXPECT_EQ(saving.value(), QStringLiteral("1 of 3 songs could not be saved."));
+  EXPECT_EQ(mostAtOnce, 2);
+  EXPECT_FALSE(playlist->state().running);
+  EXPECT_EQ(playlist->state().finished, 3);
+  EXPECT_TRUE(shown().isDownloaded(QStringLiteral("s1")));
+  EXPECT_TRUE(shown().isDownloaded(QStringLiteral("s3")));
+  EXPECT_FALSE(shown().isDownloaded(QStringLiteral("s2")));
+
+  Pending<QString> again(playlist->start({servedSong(QStringLiteral("s1"))}));
+  ASSERT_TRUE(again.finish());
+  EXPECT_EQ(again.value(), QStringLiteral("Every song of this playlist is already on this device."));
 }
 
 struct NoDownloadsStore : SignedInPlayerFixture {};

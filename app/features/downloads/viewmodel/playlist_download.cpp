@@ -1,0 +1,71 @@
+#include "playlist_download.h"
+
+#include "downloads.h"
+
+#include <vector>
+
+namespace orvane {
+
+QCoro::Task<QString> PlaylistDownload::start(QList<SongModel> songs)
+{
+  auto alive = keepAlive();
+  if (state().running)
+    co_return QString();
+  auto downloads = ref().readHolder(downloadsProvider);
+  if (!downloads->isSupported())
+    co_return QStringLiteral("Downloads are not available here.");
+  queue_.clear();
+  for (const SongModel& song : songs) {
+    if (!downloads->state().isDownloaded(song.id) && !downloads->state().isDownloading(song.id))
+      queue_.append(song);
+  }
+  if (queue_.isEmpty())
+    co_return QStringLiteral("Every song of this playlist is already on this device.");
+  cancelled_ = false;
+  const int total = static_cast<int>(queue_.size());
+  setState({true, total, 0, 0});
+
+  // A couple at a time: enough to keep the line busy, never the whole playlist at once.
+  std::vector<QCoro::Task<>> workers;
+  for (int i = 0; i < std::min(atOnce, total); ++i)
+    workers.push_back(worker());
+  for (QCoro::Task<>& running : workers)
+    co_await running;
+
+  const PlaylistDownloadState ended = state();
+  setState({false, ended.total, ended.finished, ended.failed});
+  if (cancelled_)
+    co_return QStringLiteral("Stopped saving the playlist.");
+  if (ended.failed > 0)
+    co_return QStringLiteral("%1 of %2 songs could not be saved.").arg(ended.failed).arg(ended.total);
+  co_return ended.total == 1 ? QStringLiteral("Saved 1 song on this device.")
+                             : QStringLiteral("Saved %1 songs on this device.").arg(ended.total);
+}
+
+QCoro::Task<> PlaylistDownload::worker()
+{
+  auto downloads = ref().readHolder(downloadsProvider);
+  while (!queue_.isEmpty() && !cancelled_) {
+    const SongModel song = queue_.takeFirst();
+    running_.insert(song.id);
+    auto downloading = downloads->download(song);
+    const std::optional<QString> message = co_await std::move(downloading);
+    running_.remove(song.id);
+    PlaylistDownloadState next = state();
+    ++next.finished;
+    // A song cancelled with the playlist is not counted as failed.
+    if (message || (!cancelled_ && !downloads->state().isDownloaded(song.id)))
+      ++next.failed;
+    setState(next);
+  }
+}
+
+void PlaylistDownload::cancel()
+{
+  cancelled_ = true;
+  auto downloads = ref().readHolder(downloadsProvider);
+  for (const QString& songId : running_)
+    downloads->cancel(songId);
+}
+
+}  // namespace orvane
