@@ -17,6 +17,7 @@ namespace orvane::testing {
 // screens are view-models whose messages are collected.
 struct DemoAccountFixture : AccountFixture, ScreenMessages {
   DemoServer server;
+  QTemporaryDir downloadsFolder;
 
   void SetUp() override
   {
@@ -25,6 +26,7 @@ struct DemoAccountFixture : AccountFixture, ScreenMessages {
     const auto demo = finished(accounts.login(server::demoEmail, QStringLiteral("demo-password")));
     ASSERT_TRUE(demo.isSuccess());
     keyStore.values.insert(AuthLocalRepository::tokenKey, demo.value().token);
+    downloadsStorage = std::make_shared<DownloadsStorage>(downloadsFolder.path(), preferences);
     startApp();
     ASSERT_TRUE(runUntil([&] { return container->read(currentUserProvider).hasData(); }));
   }
