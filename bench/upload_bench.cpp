@@ -8,18 +8,17 @@
 #include "core/constants/dot_env.h"
 
 #include "support/bench_app.h"
+#include "support/tone_wav.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 #include <cstdio>
-#include <numbers>
 
 using namespace orvane;
 using namespace orvane::bench;
@@ -27,37 +26,6 @@ using namespace orvane::bench;
 namespace {
 
 constexpr int runs = 5;
-
-// A WAV of a tone, of about the given size: audio the server accepts, of any length.
-QString writeWav(const QTemporaryDir& folder, qint64 megabytes)
-{
-  const QString path = folder.filePath(QStringLiteral("long.wav"));
-  QFile file(path);
-  file.open(QIODevice::WriteOnly);
-  const quint32 dataBytes = static_cast<quint32>(megabytes * 1024 * 1024 / 4 * 4);
-  QByteArray header("RIFF....WAVEfmt ");
-  const auto le32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
-  const auto le16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
-  header = "RIFF" + le32(36 + dataBytes) + "WAVEfmt " + le32(16) + le16(1) + le16(2) + le32(44100) + le32(44100 * 4) + le16(4) +
-           le16(16) + "data" + le32(dataBytes);
-  file.write(header);
-  QByteArray second(44100 * 4, 0);
-  for (int i = 0; i < 44100; ++i) {
-    const auto sample = static_cast<qint16>(8000 * std::sin(2 * std::numbers::pi * 440 * i / 44100.0));
-    qToLittleEndian(sample, second.data() + 4 * i);
-    qToLittleEndian(sample, second.data() + 4 * i + 2);
-  }
-  for (qint64 written = 0; written < dataBytes; written += second.size())
-    file.write(second.left(static_cast<qsizetype>(std::min<qint64>(second.size(), dataBytes - written))));
-  return path;
-}
-
-QString demoToken(Clock& clock)
-{
-  AuthRemoteRepository accounts(clock);
-  const auto demo = testing::finished(accounts.login(QStringLiteral("demo@orvane.test"), QStringLiteral("demo-password")));
-  return demo.isSuccess() ? demo.value().token : QString();
-}
 
 struct AppRun {
   double seconds = 0;
@@ -130,7 +98,7 @@ int main(int argc, char** argv)
   const QStringList pieceOption = argc > 3 ? QStringList{QStringLiteral("--chunk-kb"), QString::fromLatin1(argv[3])} : QStringList();
 
   QTemporaryDir folder;
-  const QString audio = writeWav(folder, megabytes);
+  const QString audio = writeToneWav(folder.filePath(QStringLiteral("long.wav")), megabytes);
   const QString cover = folder.filePath(QStringLiteral("cover.png"));
   QFile coverFile(cover);
   coverFile.open(QIODevice::WriteOnly);

@@ -46,6 +46,14 @@ inline double residentMegabytes()
   return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The demo user's session token from the server the app points at; empty when sign-in failed.
+inline QString demoToken(Clock& clock)
+{
+  AuthRemoteRepository accounts(clock);
+  const auto demo = testing::finished(accounts.login(QStringLiteral("demo@orvane.test"), QStringLiteral("demo-password")));
+  return demo.isSuccess() ? demo.value().token : QString();
+}
+
 // orvane-server --demo with extra songs on a free loopback port, in a data folder of its own;
 // stopped with this object. The app's server address points at it.
 class DemoServerProcess {

@@ -19,6 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr Milliseconds quietLimit = 30s;
+constexpr qint64 readAhead = 2 * 1024 * 1024;
 
 const QString connectionStopped = QStringLiteral("The connection stopped. Check it and try again.");
 const QString noConnection = QStringLiteral("No connection. Check it and try again.");
@@ -98,6 +99,8 @@ QCoro::Task<DownloadedSong> downloadSong(QNetworkAccessManager& client, Clock& c
       throw DownloadFailed(noRoom);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(client.get(QNetworkRequest(QUrl(song.songUrl))));
     QNetworkReply* raw = reply.get();
+    // The network thread waits for the disk beyond this much, so a fast link never fills memory.
+    raw->setReadBufferSize(readAhead);
     // First the head, then each chunk, must come within the limit.
     std::unique_ptr<TimerHandle> quiet;
     const auto armQuietLimit = [&] {
