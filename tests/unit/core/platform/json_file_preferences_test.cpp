@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -60,6 +65,33 @@ TEST(JsonFilePreferences, FailedWriteThrowsAndChangesNothing)
   JsonFilePreferences preferences(blocker + QStringLiteral("/preferences.json"));  // parent is a file
   EXPECT_THROW(preferences.setString(QStringLiteral("k"), QStringLiteral("v")), std::runtime_error);
   EXPECT_EQ(preferences.getString(QStringLiteral("k")), std::nullopt);
+}
+
+TEST(JsonFilePreferences, AWriterKilledAtAnyMomentLeavesAFileThatReads)
+{
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("preferences.json"));
+  QRandomGenerator random(20261216);
+  int killedWhileWriting = 0;
+  for (int round = 0; round < 25; ++round) {
+    QProcess writer;
+    writer.start(QStringLiteral(ORVANE_PREFERENCES_WRITER), {path});
+    ASSERT_TRUE(writer.waitForStarted());
+    // Somewhere in the middle of its writes: they follow each other without pause.
+    QThread::msleep(random.bounded(5, 40));
+    writer.kill();
+    writer.waitForFinished();
+    killedWhileWriting += writer.exitStatus() == QProcess::CrashExit;
+    if (!QFile::exists(path))
+      continue;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << "round " << round << ": " << error.errorString().toStdString();
+    ASSERT_TRUE(document.object().value(QStringLiteral("downloads_u1")).isArray());
+  }
+  EXPECT_EQ(killedWhileWriting, 25);
 }
 
 }  // namespace
