@@ -55,11 +55,13 @@ ScreenScaffold {
             Item { Layout.fillHeight: true }
         }
 
-        ColumnLayout {
-            Item { Layout.fillHeight: true }
-            Label { Layout.alignment: Qt.AlignHCenter; text: "No playlists yet."; color: Theme.muted }
-            Button { Layout.alignment: Qt.AlignHCenter; text: "Create a playlist"; font.capitalization: Font.MixedCase; highlighted: true; onClicked: createDialog.open() }
-            Item { Layout.fillHeight: true }
+        Item {
+            Column {
+                anchors.centerIn: parent
+                spacing: 8
+                Label { anchors.horizontalCenter: parent.horizontalCenter; text: "No playlists yet."; color: Theme.muted }
+                Button { anchors.horizontalCenter: parent.horizontalCenter; text: "Create a playlist"; font.capitalization: Font.MixedCase; highlighted: true; onClicked: createDialog.open() }
+            }
         }
 
         ListView {
