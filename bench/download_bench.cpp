@@ -29,13 +29,7 @@ constexpr int runs = 5;
 std::optional<SongModel> uploadedSong(Clock& clock, const QString& token, const QString& audio, const QString& cover)
 {
   SongsRepository repository(clock);
-  SongUpload upload;
-  upload.artist = QStringLiteral("Bench");
-  upload.songName = QStringLiteral("Long tone");
-  upload.hexCode = QStringLiteral("336699");
-  upload.audio = PickedFile::onDisk(audio);
-  upload.thumbnail = PickedFile::onDisk(cover);
-  upload.token = token;
+  const SongUpload upload = benchUpload(token, audio, cover);
   const auto created = testing::finished(repository.uploadSong(upload));
   if (!created.isSuccess())
     return std::nullopt;

@@ -38,13 +38,7 @@ struct AppRun {
 AppRun uploadWithApp(Clock& clock, const QString& token, const QString& audio, const QString& cover)
 {
   SongsRepository repository(clock);
-  SongUpload upload;
-  upload.artist = QStringLiteral("Bench");
-  upload.songName = QStringLiteral("Long tone");
-  upload.hexCode = QStringLiteral("336699");
-  upload.audio = PickedFile::onDisk(audio);
-  upload.thumbnail = PickedFile::onDisk(cover);
-  upload.token = token;
+  SongUpload upload = benchUpload(token, audio, cover);
   AppRun run;
   const double before = residentMegabytes();
   QElapsedTimer timer;

@@ -7,6 +7,7 @@
 #include "features/auth/viewmodel/current_user_notifier.h"
 #include "features/player/viewmodel/audio_player_provider.h"
 #include "features/songs/repositories/songs_local_repository.h"
+#include "features/songs/repositories/songs_repository.h"
 
 #include "core/constants/dot_env.h"
 #include "core/platform/service_providers.h"
@@ -52,6 +53,19 @@ inline QString demoToken(Clock& clock)
   AuthRemoteRepository accounts(clock);
   const auto demo = testing::finished(accounts.login(QStringLiteral("demo@orvane.test"), QStringLiteral("demo-password")));
   return demo.isSuccess() ? demo.value().token : QString();
+}
+
+// A new song of the given files for the benchmarks' uploads.
+inline SongUpload benchUpload(const QString& token, const QString& audio, const QString& cover)
+{
+  SongUpload upload;
+  upload.artist = QStringLiteral("Bench");
+  upload.songName = QStringLiteral("Long tone");
+  upload.hexCode = QStringLiteral("336699");
+  upload.audio = PickedFile::onDisk(audio);
+  upload.thumbnail = PickedFile::onDisk(cover);
+  upload.token = token;
+  return upload;
 }
 
 // orvane-server --demo with extra songs on a free loopback port, in a data folder of its own;

@@ -34,24 +34,27 @@ DownloadsState Downloads::build()
   return {storage_->list(*userId_), {}};
 }
 
-std::optional<QString> Downloads::audioPathFor(const QString& songId) const
+std::optional<DownloadedSong> Downloads::itemFor(const QString& songId) const
 {
-  const DownloadsState current = state();
-  for (const DownloadedSong& item : current.items) {
-    if (item.song.id == songId && storage_ && userId_)
-      return storage_->audioFile(*userId_, item);
+  if (!storage_ || !userId_)
+    return std::nullopt;
+  for (const DownloadedSong& item : state().items) {
+    if (item.song.id == songId)
+      return item;
   }
   return std::nullopt;
 }
 
+std::optional<QString> Downloads::audioPathFor(const QString& songId) const
+{
+  const std::optional<DownloadedSong> item = itemFor(songId);
+  return item ? storage_->audioFile(*userId_, *item) : std::nullopt;
+}
+
 std::optional<QString> Downloads::thumbnailPathFor(const QString& songId) const
 {
-  const DownloadsState current = state();
-  for (const DownloadedSong& item : current.items) {
-    if (item.song.id == songId && storage_ && userId_)
-      return storage_->thumbnailFile(*userId_, item);
-  }
-  return std::nullopt;
+  const std::optional<DownloadedSong> item = itemFor(songId);
+  return item ? storage_->thumbnailFile(*userId_, *item) : std::nullopt;
 }
 
 void Downloads::setProgress(const SongModel& song, double progress)

@@ -49,6 +49,8 @@ public:
   QCoro::Task<> replaceSong(SongModel song);
 
 private:
+  // The saved song of that id, with a store and a user to find it in.
+  std::optional<DownloadedSong> itemFor(const QString& songId) const;
   void setProgress(const SongModel& song, double progress);
 
   std::shared_ptr<DownloadsStorage> storage_;
