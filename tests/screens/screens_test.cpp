@@ -11,6 +11,8 @@
 #include "features/playlists/viewmodel/playlist_detail_view_model.h"
 #include "features/playlists/viewmodel/playlists_screen_view_model.h"
 #include "features/songs/viewmodel/songs_screen_view_model.h"
+#include "features/downloads/viewmodel/downloads.h"
+#include "features/downloads/viewmodel/downloads_screen_view_model.h"
 #include "features/upload/viewmodel/upload_song_screen_model.h"
 #include "core/theme/app_style.h"
 #include "core/view/view_model.h"
@@ -465,6 +467,44 @@ TEST_F(Screens, TheUploadFormChecksShowsProgressAndAsksBeforeLeaving)
   ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
   peer.releaseHeld();
   EXPECT_TRUE(runUntil([&] { return peer.requests().last().method == "DELETE"; })) << "the left upload is dropped";
+  EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST_F(Screens, DownloadsShowRunningAndSavedSongs)
+{
+  QTemporaryDir folder;
+  downloadsStorage = std::make_shared<DownloadsStorage>(folder.path(), preferences);
+  ASSERT_NO_FATAL_FAILURE(showHomeSignedInWithoutSongs());
+  container->read(appRouterProvider)->go(QStringLiteral("/library/downloads"));
+  auto* screen = visibleModel<DownloadsScreenViewModel>();
+  ASSERT_NE(screen, nullptr) << qmlWarnings().join(u'\n').toStdString();
+  EXPECT_TRUE(screen->isEmpty());
+  snapshot(QStringLiteral("downloads-empty"));
+
+  SongModel song;
+  song.id = QStringLiteral("s1");
+  song.songName = QStringLiteral("Night Tram");
+  song.artist = QStringLiteral("Mira Vale");
+  song.color = QColor(0x1e, 0x90, 0xff);
+  song.songUrl = peer.baseUrl() + QStringLiteral("/media/audio/s1.ogg");
+  song.thumbnailUrl = peer.baseUrl() + QStringLiteral("/media/covers/s1.png");
+  auto downloads = container->readHolder(downloadsProvider);
+  peer.script(ScriptedReply::headersThenHold(200, QByteArray(40000, 'a')));
+  auto cancelled = start(downloads->download(song));
+  ASSERT_TRUE(runUntil([&] { return screen->running().size() == 1; }));
+  snapshot(QStringLiteral("downloads-running"));
+  screen->cancel(QStringLiteral("s1"));
+  peer.releaseHeld();
+  ASSERT_TRUE(cancelled.finish());
+  EXPECT_TRUE(screen->isEmpty()) << "a cancelled download leaves nothing";
+
+  peer.script(ScriptedReply::withType(200, QByteArray(40000, 'a'), "audio/ogg"));
+  peer.script(ScriptedReply::withType(200, pngPicture(56), "image/png"));
+  auto saved = start(downloads->download(song));
+  ASSERT_TRUE(saved.finish());
+  ASSERT_EQ(screen->saved().size(), 1);
+  EXPECT_TRUE(screen->hasSaved());
+  snapshot(QStringLiteral("downloads-saved"));
   EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
