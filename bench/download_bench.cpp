@@ -57,11 +57,7 @@ int main(int argc, char** argv)
   const qint64 megabytes = argc > 2 ? QByteArray(argv[2]).toLongLong() : 100;
   QTemporaryDir folder;
   const QString audio = writeToneWav(folder.filePath(QStringLiteral("long.wav")), megabytes);
-  const QString cover = folder.filePath(QStringLiteral("cover.png"));
-  QFile coverFile(cover);
-  coverFile.open(QIODevice::WriteOnly);
-  coverFile.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'p'));
-  coverFile.close();
+  const QString cover = writeBenchCover(folder.filePath(QStringLiteral("cover.png")));
 
   DemoServerProcess server(QString::fromLocal8Bit(argv[1]), 0);
   if (!server.started())

@@ -93,11 +93,7 @@ int main(int argc, char** argv)
 
   QTemporaryDir folder;
   const QString audio = writeToneWav(folder.filePath(QStringLiteral("long.wav")), megabytes);
-  const QString cover = folder.filePath(QStringLiteral("cover.png"));
-  QFile coverFile(cover);
-  coverFile.open(QIODevice::WriteOnly);
-  coverFile.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'p'));
-  coverFile.close();
+  const QString cover = writeBenchCover(folder.filePath(QStringLiteral("cover.png")));
   const double size = QFile(audio).size() / (1024.0 * 1024.0);
 
   SystemClock clock;

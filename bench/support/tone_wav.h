@@ -32,4 +32,13 @@ inline QString writeToneWav(const QString& path, qint64 megabytes)
   return path;
 }
 
+// A tiny cover for the benchmarks' songs; gives its path.
+inline QString writeBenchCover(const QString& path)
+{
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'p'));
+  return path;
+}
+
 }  // namespace orvane::bench

@@ -22,7 +22,6 @@ public:
   }
 
   const QString& folder() const { return folder_; }
-  PreferencesStore& preferences() const { return preferences_; }
 
   // The user's folder (not created); none for a user id that is no plain name.
   std::optional<QString> dirFor(const QString& userId) const;

@@ -4,6 +4,7 @@
 #include "features/downloads/repositories/song_downloader.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane {
 
@@ -59,18 +60,25 @@ std::optional<QString> Downloads::thumbnailPathFor(const QString& songId) const
 
 void Downloads::setProgress(const SongModel& song, double progress)
 {
+  // Reports come with every chunk; the screens show whole percents, so only those are told.
+  const auto percent = [](double value) { return static_cast<int>(std::floor(value * 100)); };
   DownloadsState next = state();
+  bool changed = false;
   for (auto& [songId, active] : next.active) {
-    if (songId == song.id)
+    if (songId == song.id && percent(active.progress) != percent(progress)) {
       active.progress = progress;
+      changed = true;
+    }
   }
-  setState(next);
+  if (changed)
+    setState(next);
 }
 
 QCoro::Task<std::optional<QString>> Downloads::download(SongModel song)
 {
   auto alive = keepAlive();
-  if (!storage_ || !userId_)
+  // A holder of an earlier user (its operation still running elsewhere) starts nothing new.
+  if (!storage_ || !userId_ || !mounted())
     co_return notAvailable;
   if (state().isDownloaded(song.id) || state().isDownloading(song.id))
     co_return std::nullopt;

@@ -44,8 +44,9 @@ QCoro::Task<QString> PlaylistDownload::start(QList<SongModel> songs)
 
 QCoro::Task<> PlaylistDownload::worker()
 {
-  auto downloads = ref().readHolder(downloadsProvider);
-  while (!queue_.isEmpty() && !cancelled_) {
+  while (!queue_.isEmpty() && !cancelled_ && mounted()) {
+    // The holder of the user signed in now: another user's state is never touched.
+    auto downloads = ref().readHolder(downloadsProvider);
     const SongModel song = queue_.takeFirst();
     running_.insert(song.id);
     auto downloading = downloads->download(song);

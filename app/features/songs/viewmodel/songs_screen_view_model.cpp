@@ -32,7 +32,14 @@ void SongsScreenViewModel::onAttached()
     _watchList();
   });
   cells().watch(favoritesProvider, [this] { _updateSongs(); });
-  cells().watch(downloadsProvider, [this] { Q_EMIT listChanged(); });
+  // Downloads change with every progress report; the list only cares whether any song is saved.
+  savedSongsOffered_ = savedSongsOffered();
+  cells().watch(downloadsProvider, [this] {
+    if (savedSongsOffered() != savedSongsOffered_) {
+      savedSongsOffered_ = !savedSongsOffered_;
+      Q_EMIT listChanged();
+    }
+  });
   cells().watch(selectedSongProvider(scope_), [this] { Q_EMIT shownSongChanged(); });
   const auto statusChanged = [this] {
     ++statusVersion_;

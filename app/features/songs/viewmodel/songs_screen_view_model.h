@@ -115,6 +115,7 @@ private:
   std::unique_ptr<TimerHandle> searchTimer_;
   int statusVersion_ = 0;
   bool wide_ = false;
+  bool savedSongsOffered_ = false;  // as last announced
 };
 
 class HomeViewModel : public SongsScreenViewModel {
