@@ -1,6 +1,7 @@
 #include "server_app.h"
 
 #include "demo/demo_seeder.h"
+#include "devices/upgrade_gate.h"
 #include "security/crypto.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@ ServerApp::ServerApp(const ServerOptions& options)
       playlists_(context_, accounts_),
       uploads_(context_, accounts_, options.uploads),
       media_(context_),
+      devices_(accounts_),
       http_(router_, faults_)
 {
   for (const QString& rule : options.faultRules)
@@ -59,7 +61,15 @@ void ServerApp::purgeExpired()
 
 quint16 ServerApp::listen()
 {
-  port_ = http_.listen(options_.host, options_.port);
+  // One port for both: the gate passes device-channel upgrades to the channel, the rest to HTTP.
+  auto* gate = new UpgradeGate(DeviceChannel::path,
+                               [this](QTcpSocket* socket, const QUrl& target) { devices_.takeUpgrade(socket, target); });
+  if (!gate->listen(options_.host, options_.port)) {
+    delete gate;
+    return port_ = 0;
+  }
+  http_.bind(gate);  // the HTTP server owns it from here
+  port_ = gate->serverPort();
   if (options_.publicUrl.isEmpty())
     context_.publicUrl = baseUrl();
   return port_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/accounts_api.h"
+#include "devices/device_channel.h"
 #include "http/fault_injection.h"
 #include "http/http_server.h"
 #include "http/router.h"
@@ -46,6 +47,7 @@ public:
 
   ServerContext& context() { return context_; }
   AccountsApi& accounts() { return accounts_; }
+  DeviceChannel& devices() { return devices_; }
   // Ends sessions, codes and uploads past their time; runs hourly by itself.
   void purgeExpired();
 
@@ -60,6 +62,7 @@ private:
   PlaylistsApi playlists_;
   UploadsApi uploads_;
   MediaApi media_;
+  DeviceChannel devices_;
   HttpServer http_;
   QTimer purgeTimer_;
   quint16 port_ = 0;

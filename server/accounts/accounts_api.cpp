@@ -47,9 +47,10 @@ void AccountsApi::addRoutes(Router& router)
   router.add("POST", QStringLiteral("/auth/logout"), [this](Request& r) { return logout(r); });
 }
 
-QString AccountsApi::optionalUser(const Request& request) const
+QString AccountsApi::optionalUser(const Request& request) const { return userForToken(bearerToken(request)); }
+
+QString AccountsApi::userForToken(const QString& token) const
 {
-  const QString token = bearerToken(request);
   if (token.isEmpty())
     return {};
   const QString tokenHash = crypto::digest(token);

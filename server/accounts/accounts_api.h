@@ -29,6 +29,8 @@ public:
   QString requireUser(const Request& request) const;
   // The id of the signed-in user, or empty for a request without a valid session.
   QString optionalUser(const Request& request) const;
+  // The account of a live session token, or empty; a use refreshes the session like a request.
+  QString userForToken(const QString& token) const;
 
   // Creates an account (the demo seeding uses it); throws HttpError like sign-up.
   QString createAccount(const QString& name, const QString& email, const QString& password);

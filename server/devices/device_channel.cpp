@@ -1,0 +1,198 @@
+#include "device_channel.h"
+
+#include "accounts/accounts_api.h"
+
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+namespace orvane::server {
+
+namespace {
+
+constexpr qsizetype nameLimit = 100;
+constexpr qsizetype platformLimit = 20;
+
+struct Admission {
+  QString token;
+  QString deviceId;
+  QString name;
+  QString platform;
+};
+
+Admission admissionOf(const QUrl& target)
+{
+  const QUrlQuery query(target);
+  const auto value = [&](const char* key) {
+    return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+  };
+  return {value("token"), value("device_id"), value("name").trimmed().left(nameLimit),
+          value("platform").trimmed().left(platformLimit)};
+}
+
+bool isUsableDeviceId(const QString& id)
+{
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+  return plain.match(id).hasMatch();
+}
+
+void refuse(QTcpSocket* socket, const QByteArray& status)
+{
+  QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  socket->disconnectFromHost();
+}
+
+}  // namespace
+
+struct DeviceChannel::Device {
+  QString userId;
+  QString token;
+  ListedDevice listed;
+  std::unique_ptr<QWebSocket, void (*)(QWebSocket*)> socket{nullptr, [](QWebSocket* s) { s->deleteLater(); }};
+  std::unique_ptr<QTimer> silence;
+};
+
+DeviceChannel::DeviceChannel(AccountsApi& accounts, QObject* parent)
+    : QObject(parent),
+      accounts_(accounts),
+      handshakes_(QStringLiteral("orvane-server"), QWebSocketServer::NonSecureMode)
+{
+  connect(&handshakes_, &QWebSocketServer::newConnection, this, [this] {
+    while (QWebSocket* socket = handshakes_.nextPendingConnection())
+      join(socket);
+  });
+}
+
+DeviceChannel::~DeviceChannel()
+{
+  for (const auto& device : devices_)
+    device->socket->disconnect(this);
+}
+
+void DeviceChannel::takeUpgrade(QTcpSocket* socket, const QUrl& target)
+{
+  const Admission admission = admissionOf(target);
+  if (accounts_.userForToken(admission.token).isEmpty()) {
+    refuse(socket, "401 Unauthorized");
+    return;
+  }
+  if (!isUsableDeviceId(admission.deviceId)) {
+    refuse(socket, "400 Bad Request");
+    return;
+  }
+  socket->setParent(this);
+  handshakes_.handleConnection(socket);
+  // The head the gate peeked at is still unread.
+  QMetaObject::invokeMethod(socket, [socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
+}
+
+void DeviceChannel::join(QWebSocket* socket)
+{
+  const Admission admission = admissionOf(socket->requestUrl());
+  const QString userId = accounts_.userForToken(admission.token);
+  if (userId.isEmpty() || !isUsableDeviceId(admission.deviceId)) {
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    socket->deleteLater();
+    return;
+  }
+  socket->setMaxAllowedIncomingMessageSize(messageLimit);
+  socket->setMaxAllowedIncomingFrameSize(messageLimit);
+  // A second connection of the same device takes the place of the first, which ends silently.
+  if (Device* earlier = find(userId, admission.deviceId)) {
+    earlier->socket->disconnect(this);
+    earlier->socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Replaced by a newer connection"));
+    std::erase_if(devices_, [earlier](const auto& device) { return device.get() == earlier; });
+  }
+  auto device = std::make_unique<Device>();
+  device->userId = userId;
+  device->token = admission.token;
+  device->listed = {admission.deviceId, admission.name.isEmpty() ? QStringLiteral("Unknown device") : admission.name,
+                    admission.platform};
+  device->socket.reset(socket);
+  device->silence = std::make_unique<QTimer>();
+  device->silence->setSingleShot(true);
+  device->silence->setInterval(silenceLimit);
+  Device* joined = device.get();
+  connect(device->silence.get(), &QTimer::timeout, this, [socket] { socket->abort(); });
+  connect(socket, &QWebSocket::textMessageReceived, this, [this, joined](const QString& text) { receive(joined, text); });
+  connect(socket, &QWebSocket::disconnected, this, [this, joined] { leave(joined); });
+  device->silence->start();
+  devices_.push_back(std::move(device));
+  announceDevices(userId);
+}
+
+void DeviceChannel::leave(Device* device)
+{
+  const auto it = std::find_if(devices_.begin(), devices_.end(), [device](const auto& d) { return d.get() == device; });
+  if (it == devices_.end())
+    return;
+  const QString userId = device->userId;
+  const QString gone = goneFrame(device->listed.id);
+  (*it)->socket->disconnect(this);
+  devices_.erase(it);
+  for (const auto& other : devices_) {
+    if (other->userId == userId)
+      other->socket->sendTextMessage(gone);
+  }
+  announceDevices(userId);
+}
+
+void DeviceChannel::receive(Device* device, const QString& text)
+{
+  // A session that ended (signed out, account deleted) ends its channel too.
+  if (accounts_.userForToken(device->token) != device->userId) {
+    device->socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Session ended"));
+    return;
+  }
+  device->silence->start();
+  const std::optional<DeviceFrame> frame = readDeviceFrame(text);
+  if (!frame)
+    return;
+  switch (frame->kind) {
+  case DeviceFrame::Kind::ping: return;
+  case DeviceFrame::Kind::command:
+    if (Device* target = find(device->userId, frame->to); target && target != device)
+      target->socket->sendTextMessage(relayedCommand(device->listed.id, *frame));
+    return;
+  case DeviceFrame::Kind::state: {
+    const QString relayed = relayedState(device->listed.id, *frame);
+    for (const auto& other : devices_) {
+      if (other->userId == device->userId && other.get() != device)
+        other->socket->sendTextMessage(relayed);
+    }
+    return;
+  }
+  }
+}
+
+void DeviceChannel::announceDevices(const QString& userId)
+{
+  const QString frame = devicesFrame(devicesOf(userId));
+  for (const auto& device : devices_) {
+    if (device->userId == userId)
+      device->socket->sendTextMessage(frame);
+  }
+}
+
+QList<ListedDevice> DeviceChannel::devicesOf(const QString& userId) const
+{
+  QList<ListedDevice> listed;
+  for (const auto& device : devices_) {
+    if (device->userId == userId)
+      listed.append(device->listed);
+  }
+  return listed;
+}
+
+DeviceChannel::Device* DeviceChannel::find(const QString& userId, const QString& deviceId) const
+{
+  for (const auto& device : devices_) {
+    if (device->userId == userId && device->listed.id == deviceId)
+      return device.get();
+  }
+  return nullptr;
+}
+
+}  // namespace orvane::server

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "device_frames.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QWebSocketServer>
+
+#include <memory>
+#include <vector>
+
+class QTcpSocket;
+class QWebSocket;
+
+namespace orvane::server {
+
+class AccountsApi;
+
+// The device channel: every signed-in device keeps one WebSocket here. Each device learns which
+// devices of its own account are online, and commands and playback states travel between them.
+// Nothing ever crosses from one account to another.
+class DeviceChannel final : public QObject {
+  Q_OBJECT
+public:
+  static inline const QString path = QStringLiteral("/devices/remote");
+  static constexpr quint64 messageLimit = 1024 * 1024;
+  // The devices ping every 25 s; one that stays silent this long is gone (a dropped link may
+  // never close its socket).
+  static constexpr std::chrono::seconds silenceLimit{75};
+
+  explicit DeviceChannel(AccountsApi& accounts, QObject* parent = nullptr);
+  ~DeviceChannel() override;
+
+  // An upgrade request to the channel's path, before the handshake: refused with 401 without a
+  // live session token, 400 without a usable device id; otherwise the handshake goes on.
+  void takeUpgrade(QTcpSocket* socket, const QUrl& target);
+
+  // The devices online for an account, in the order they joined.
+  QList<ListedDevice> devicesOf(const QString& userId) const;
+
+private:
+  struct Device;
+
+  void join(QWebSocket* socket);
+  void leave(Device* device);
+  void receive(Device* device, const QString& text);
+  void announceDevices(const QString& userId);
+  Device* find(const QString& userId, const QString& deviceId) const;
+
+  AccountsApi& accounts_;
+  QWebSocketServer handshakes_;
+  std::vector<std::unique_ptr<Device>> devices_;
+};
+
+}  // namespace orvane::server

@@ -1,0 +1,93 @@
+#include "upgrade_gate.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace orvane::server {
+
+namespace {
+
+// A client that sends no whole head in this time is not served.
+constexpr std::chrono::seconds headTimeLimit{15};
+
+void refuse(QTcpSocket* socket, const QByteArray& status)
+{
+  socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  socket->disconnectFromHost();
+}
+
+bool asksForWebSocket(const QByteArray& head)
+{
+  for (const QByteArray& line : head.split('\n')) {
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0 && line.left(colon).trimmed().toLower() == "upgrade")
+      return line.mid(colon + 1).trimmed().toLower() == "websocket";
+  }
+  return false;
+}
+
+}  // namespace
+
+UpgradeGate::UpgradeGate(QString channelPath, UpgradeTaker takeUpgrade, QObject* parent)
+    : QTcpServer(parent), requestPrefix_("GET " + channelPath.toUtf8()), takeUpgrade_(std::move(takeUpgrade))
+{
+}
+
+void UpgradeGate::incomingConnection(qintptr descriptor)
+{
+  auto* socket = new QTcpSocket(this);
+  if (!socket->setSocketDescriptor(descriptor)) {
+    delete socket;
+    return;
+  }
+  connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspect(socket); });
+  connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  QTimer::singleShot(headTimeLimit, socket, [socket] {
+    if (socket->property("orvaneGateDone").isNull())
+      socket->abort();
+  });
+}
+
+void UpgradeGate::inspect(QTcpSocket* socket)
+{
+  const QByteArray head = socket->peek(headLimit);
+  const qsizetype compared = std::min(head.size(), requestPrefix_.size());
+  if (head.left(compared) != requestPrefix_.left(compared)) {
+    handOver(socket);
+    return;
+  }
+  const qsizetype end = head.indexOf("\r\n\r\n");
+  if (end < 0) {
+    if (head.size() >= headLimit) {
+      socket->setProperty("orvaneGateDone", true);
+      disconnect(socket, nullptr, this, nullptr);
+      refuse(socket, "431 Request Header Fields Too Large");
+    }
+    return;
+  }
+  const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+  const QUrl target = QUrl(QString::fromLatin1(requestLine.value(1)));
+  // Only the channel's own path itself; "/devices/remote-x" is an ordinary request.
+  if (target.path() != QString::fromLatin1(requestPrefix_.mid(4)) || !asksForWebSocket(head.left(end))) {
+    handOver(socket);
+    return;
+  }
+  socket->setProperty("orvaneGateDone", true);
+  disconnect(socket, nullptr, this, nullptr);
+  disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  socket->setParent(nullptr);
+  takeUpgrade_(socket, target);
+}
+
+void UpgradeGate::handOver(QTcpSocket* socket)
+{
+  socket->setProperty("orvaneGateDone", true);
+  disconnect(socket, nullptr, this, nullptr);
+  disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  addPendingConnection(socket);
+  // What was peeked is still unread; the HTTP server only reads on a new readyRead.
+  QMetaObject::invokeMethod(socket, [socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
+}
+
+}  // namespace orvane::server

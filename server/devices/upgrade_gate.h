@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QTcpServer>
+
+#include <functional>
+
+namespace orvane::server {
+
+// The listening socket of the server. It reads the head of every new connection before anyone
+// else: a WebSocket upgrade to the channel's path goes to `takeUpgrade` with its target (which
+// answers a refusal itself, before any handshake), every other connection goes on unread to the
+// HTTP server that binds this one.
+class UpgradeGate final : public QTcpServer {
+  Q_OBJECT
+public:
+  using UpgradeTaker = std::function<void(QTcpSocket* socket, const QUrl& target)>;
+  static constexpr qsizetype headLimit = 16 * 1024;
+
+  UpgradeGate(QString channelPath, UpgradeTaker takeUpgrade, QObject* parent = nullptr);
+
+protected:
+  void incomingConnection(qintptr descriptor) override;
+
+private:
+  void inspect(QTcpSocket* socket);
+  void handOver(QTcpSocket* socket);
+
+  QByteArray requestPrefix_;
+  UpgradeTaker takeUpgrade_;
+};
+
+}  // namespace orvane::server

@@ -1,0 +1,189 @@
+#include "server_fixture.h"
+
+#include "support/channel_client.h"
+
+#include <QJsonArray>
+#include <QTcpSocket>
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+class DeviceChannelTest : public ServerSuite {
+protected:
+  std::unique_ptr<ChannelClient> device(const Account& account, const QString& id, const QString& name = {})
+  {
+    auto client = std::make_unique<ChannelClient>(
+        ChannelClient::addressOf(app().baseUrl(), account.token, id, name.isEmpty() ? id : name));
+    EXPECT_TRUE(client->waitOpen()) << id.toStdString();
+    return client;
+  }
+
+  // The raw answer to an upgrade request, as far as the server sends it before closing.
+  QByteArray upgradeAnswer(const QString& target)
+  {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, QUrl(app().baseUrl()).port());
+    EXPECT_TRUE(socket.waitForConnected(5000));
+    socket.write("GET " + target.toUtf8() +
+                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray answer;
+    runUntil([&] {
+      answer += socket.readAll();
+      return answer.contains("\r\n\r\n") || socket.state() == QAbstractSocket::UnconnectedState;
+    });
+    return answer;
+  }
+};
+
+struct Refusal {
+  const char* name;
+  bool validToken;
+  QString deviceId;
+  QByteArray status;
+};
+
+class UpgradeRefusal : public DeviceChannelTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(UpgradeRefusal, IsAnsweredBeforeAnyHandshake)
+{
+  const QString token = GetParam().validToken ? newAccount().token : QStringLiteral("not-a-session");
+  const QUrl address = ChannelClient::addressOf(app().baseUrl(), token, GetParam().deviceId);
+  const QByteArray answer = upgradeAnswer(address.path() + u'?' + address.query(QUrl::FullyEncoded));
+  EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + GetParam().status)) << answer.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, UpgradeRefusal,
+                         ::testing::Values(Refusal{"unknown_token", false, QStringLiteral("a1"), "401"},
+                                           Refusal{"empty_device_id", true, QString(), "400"},
+                                           Refusal{"device_id_with_slash", true, QStringLiteral("a/../b"), "400"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(DeviceChannelTest, MissingTokenIsRefusedAndAValidOneUpgrades)
+{
+  EXPECT_TRUE(upgradeAnswer(QStringLiteral("/devices/remote?device_id=a1")).startsWith("HTTP/1.1 401"));
+  const QString token = newAccount().token;
+  EXPECT_TRUE(upgradeAnswer(QStringLiteral("/devices/remote?device_id=a1&token=") + token)
+                  .startsWith("HTTP/1.1 101"));
+  // Without the upgrade the path is an ordinary (unknown) address, and the port still serves HTTP.
+  EXPECT_EQ(http().get(QStringLiteral("/devices/remote")).status, 404);
+  EXPECT_EQ(http().get(QStringLiteral("/song/list"), token).status, 200);
+}
+
+TEST_F(DeviceChannelTest, EveryDeviceOfTheAccountHearsWhoJoinsAndLeaves)
+{
+  const Account account = newAccount();
+  const Account stranger = newAccount();
+  auto laptop = device(account, QStringLiteral("laptop"), QStringLiteral("Laptop"));
+  ASSERT_TRUE(laptop->waitFor(QStringLiteral("devices")));
+  EXPECT_EQ(laptop->listedIds(), QStringList{QStringLiteral("laptop")});
+  auto elsewhere = device(stranger, QStringLiteral("elsewhere"));
+  auto desk = device(account, QStringLiteral("desk"));
+  ASSERT_TRUE(laptop->waitFor(QStringLiteral("devices"), 2));
+  ASSERT_TRUE(desk->waitFor(QStringLiteral("devices")));
+  EXPECT_EQ(laptop->listedIds(), (QStringList{QStringLiteral("laptop"), QStringLiteral("desk")}));
+  EXPECT_EQ(desk->listedIds(), laptop->listedIds());
+  const QJsonObject first = laptop->ofType(QStringLiteral("devices")).last()[QStringLiteral("devices")][0].toObject();
+  EXPECT_EQ(first, (QJsonObject{{QStringLiteral("id"), QStringLiteral("laptop")},
+                                {QStringLiteral("name"), QStringLiteral("Laptop")},
+                                {QStringLiteral("platform"), QStringLiteral("linux")}}));
+
+  desk->socket->close();
+  ASSERT_TRUE(laptop->waitFor(QStringLiteral("devices"), 3));
+  EXPECT_EQ(laptop->listedIds(), QStringList{QStringLiteral("laptop")});
+  ASSERT_EQ(laptop->ofType(QStringLiteral("gone")).size(), 1);
+  EXPECT_EQ(laptop->ofType(QStringLiteral("gone")).first()[QStringLiteral("device")].toString(), QStringLiteral("desk"));
+  // The other account heard of none of it.
+  EXPECT_EQ(elsewhere->listedIds(), QStringList{QStringLiteral("elsewhere")});
+  EXPECT_TRUE(elsewhere->ofType(QStringLiteral("gone")).isEmpty());
+}
+
+TEST_F(DeviceChannelTest, CommandsReachOnlyTheirTargetInTheSameAccount)
+{
+  const Account account = newAccount();
+  const Account stranger = newAccount();
+  auto sender = device(account, QStringLiteral("sender"));
+  auto target = device(account, QStringLiteral("target"));
+  // Another account's device under the same id must never receive it.
+  auto lookalike = device(stranger, QStringLiteral("target"));
+  ASSERT_TRUE(sender->waitFor(QStringLiteral("devices"), 2));
+
+  const QJsonObject data{{QStringLiteral("position_ms"), 61000}};
+  sender->send({{QStringLiteral("type"), QStringLiteral("command")}, {QStringLiteral("to"), QStringLiteral("target")},
+                {QStringLiteral("action"), QStringLiteral("seek")}, {QStringLiteral("data"), data}});
+  sender->send({{QStringLiteral("type"), QStringLiteral("command")}, {QStringLiteral("to"), QStringLiteral("offline")},
+                {QStringLiteral("action"), QStringLiteral("pause")}});
+  sender->send({{QStringLiteral("type"), QStringLiteral("command")}, {QStringLiteral("to"), QStringLiteral("target")},
+                {QStringLiteral("action"), QStringLiteral("toggle")}});
+  ASSERT_TRUE(target->waitFor(QStringLiteral("command"), 2));
+  const QList<QJsonObject> commands = target->ofType(QStringLiteral("command"));
+  EXPECT_EQ(commands[0], (QJsonObject{{QStringLiteral("type"), QStringLiteral("command")},
+                                      {QStringLiteral("from"), QStringLiteral("sender")},
+                                      {QStringLiteral("action"), QStringLiteral("seek")},
+                                      {QStringLiteral("data"), data}}));
+  EXPECT_FALSE(commands[1].contains(QStringLiteral("data")));
+  // A frame behind the commands, to be sure nothing else was on its way.
+  sender->send({{QStringLiteral("type"), QStringLiteral("state")}, {QStringLiteral("data"), QJsonObject()}});
+  ASSERT_TRUE(target->waitFor(QStringLiteral("state")));
+  EXPECT_EQ(target->ofType(QStringLiteral("command")).size(), 2);
+  EXPECT_TRUE(lookalike->ofType(QStringLiteral("command")).isEmpty());
+  EXPECT_TRUE(lookalike->ofType(QStringLiteral("state")).isEmpty());
+  EXPECT_TRUE(sender->ofType(QStringLiteral("state")).isEmpty());
+  EXPECT_EQ(target->ofType(QStringLiteral("state")).first()[QStringLiteral("from")].toString(), QStringLiteral("sender"));
+}
+
+TEST_F(DeviceChannelTest, BadFramesAreIgnoredAndOnlyAnOversizedOneEndsItsSender)
+{
+  const Account account = newAccount();
+  auto noisy = device(account, QStringLiteral("noisy"));
+  auto quiet = device(account, QStringLiteral("quiet"));
+  ASSERT_TRUE(noisy->waitFor(QStringLiteral("devices"), 2));
+  for (const QString& text : {QStringLiteral("not json"), QStringLiteral("[1,2]"), QStringLiteral("{\"type\":7}"),
+                              QStringLiteral("{\"type\":\"launch\"}"),
+                              QStringLiteral("{\"type\":\"command\",\"to\":[\"quiet\"],\"action\":\"play\"}"),
+                              QStringLiteral("{\"type\":\"command\",\"to\":\"quiet\",\"action\":false}"),
+                              QStringLiteral("{\"type\":\"command\",\"to\":\"noisy\",\"action\":\"play\"}")})
+    noisy->socket->sendTextMessage(text);
+  noisy->socket->sendBinaryMessage("\x01\x02");
+  noisy->send({{QStringLiteral("type"), QStringLiteral("command")}, {QStringLiteral("to"), QStringLiteral("quiet")},
+               {QStringLiteral("action"), QStringLiteral("next")}});
+  ASSERT_TRUE(quiet->waitFor(QStringLiteral("command")));
+  EXPECT_EQ(quiet->ofType(QStringLiteral("command")).size(), 1);
+  EXPECT_TRUE(noisy->ofType(QStringLiteral("command")).isEmpty());
+  EXPECT_FALSE(noisy->closed);
+
+  noisy->socket->sendTextMessage(QString(int(server::DeviceChannel::messageLimit) + 10, u'x'));
+  ASSERT_TRUE(runUntil([&] { return noisy->closed; }));
+  ASSERT_TRUE(quiet->waitFor(QStringLiteral("gone")));
+  EXPECT_FALSE(quiet->closed);
+  EXPECT_EQ(quiet->listedIds(), QStringList{QStringLiteral("quiet")});
+}
+
+TEST_F(DeviceChannelTest, ASecondConnectionOfADeviceReplacesTheFirst)
+{
+  const Account account = newAccount();
+  auto first = device(account, QStringLiteral("phone"));
+  auto other = device(account, QStringLiteral("other"));
+  auto second = device(account, QStringLiteral("phone"));
+  ASSERT_TRUE(runUntil([&] { return first->closed; }));
+  ASSERT_TRUE(second->waitFor(QStringLiteral("devices")));
+  EXPECT_EQ(app().devices().devicesOf(account.id).size(), 2);
+  EXPECT_EQ(second->listedIds(), (QStringList{QStringLiteral("other"), QStringLiteral("phone")}));
+  // The phone stayed online throughout: nobody was told it went.
+  EXPECT_TRUE(other->ofType(QStringLiteral("gone")).isEmpty());
+}
+
+TEST_F(DeviceChannelTest, AnEndedSessionEndsItsChannel)
+{
+  const Account account = newAccount();
+  auto gadget = device(account, QStringLiteral("gadget"));
+  ASSERT_TRUE(gadget->waitFor(QStringLiteral("devices")));
+  EXPECT_EQ(http().postJson(QStringLiteral("/auth/logout"), {}, account.token).status, 204);
+  gadget->send({{QStringLiteral("type"), QStringLiteral("ping")}});
+  EXPECT_TRUE(runUntil([&] { return gadget->closed; }));
+  EXPECT_TRUE(app().devices().devicesOf(account.id).isEmpty());
+}
+
+}  // namespace
