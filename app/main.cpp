@@ -15,6 +15,7 @@
 #include "features/auth/repositories/auth_local_repository.h"
 #include "features/player/viewmodel/audio_player_provider.h"
 #include "features/downloads/viewmodel/downloads.h"
+#include "features/remote/repositories/remote_local_repository.h"
 #include "features/songs/repositories/songs_local_repository.h"
 #include "open_downloads.h"
 
@@ -67,12 +68,12 @@ QCoro::Task<> main(AppRun& run)
     auto downloads = _openDownloads(*run.platform.preferences, *run.platform.standardFolders);
     auto session = co_await AuthLocalRepository::load(*run.platform.preferences, *run.platform.secureKeyStore);
     auto history = std::make_shared<SongsLocalRepository>(*run.platform.preferences);
-    // The device identity store joins here with its feature, as one more override after the song
-    // history's.
+    auto deviceIdentity = std::make_shared<RemoteLocalRepository>(*run.platform.preferences);
 
     run.container = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWith(authLocalRepositoryProvider, session),
         state::overrideWith(songsLocalRepositoryProvider, history),
+        state::overrideWith(remoteLocalRepositoryProvider, deviceIdentity),
         state::overrideWith(clipboardProvider, borrowed(run.platform.clipboard)),
         state::overrideWith(urlOpenerProvider, borrowed(run.platform.urlOpener)),
         state::overrideWith(hostNameProvider, borrowed(run.platform.hostName)),

@@ -1,9 +1,15 @@
 #include "shell_view_model.h"
 
 #include "features/player/viewmodel/play_queue.h"
+#include "features/remote/viewmodel/remote_receiver.h"
 
 namespace orvane {
 
-void ShellViewModel::onAttached() { cells().watch(playQueueProvider, [] {}); }
+void ShellViewModel::onAttached()
+{
+  cells().watch(playQueueProvider, [] {});
+  // From the first main screen on, this device answers the account's other devices.
+  cells().watch(remoteReceiverProvider, [] {});
+}
 
 }  // namespace orvane

@@ -4,8 +4,8 @@
 
 namespace orvane {
 
-// The shell keeps the play queue alive while the main screens show, so songs move on by
-// themselves from then on. (The remote receiver joins it the same way.)
+// The shell starts the play queue and the remote receiver with the main screens, so songs move
+// on by themselves and other devices can play here from then on.
 class ShellViewModel : public ViewModel {
   Q_OBJECT
   QML_ELEMENT

@@ -6,6 +6,7 @@
 #include "features/auth/repositories/auth_remote_repository.h"
 #include "features/auth/viewmodel/current_user_notifier.h"
 #include "features/player/viewmodel/audio_player_provider.h"
+#include "features/remote/repositories/remote_local_repository.h"
 #include "features/songs/repositories/songs_local_repository.h"
 #include "features/songs/repositories/songs_repository.h"
 
@@ -115,6 +116,7 @@ public:
     container_ = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWith(authLocalRepositoryProvider, session),
         state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences_)),
+        state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences_)),
         state::overrideWith(clipboardProvider, std::shared_ptr<Clipboard>(std::make_shared<testing::FakeClipboard>())),
         state::overrideWith(urlOpenerProvider, std::shared_ptr<UrlOpener>(std::make_shared<testing::FakeUrlOpener>())),
         state::overrideWith(hostNameProvider, std::shared_ptr<HostName>(std::make_shared<testing::FakeHostName>())),

@@ -3,6 +3,7 @@
 #include "features/auth/repositories/auth_local_repository.h"
 #include "features/downloads/viewmodel/downloads.h"
 #include "features/player/viewmodel/audio_player_provider.h"
+#include "features/remote/repositories/remote_local_repository.h"
 #include "features/songs/repositories/songs_local_repository.h"
 
 #include "core/constants/dot_env.h"
@@ -60,6 +61,7 @@ struct AccountFixture : ::testing::Test {
         state::overrideWith(state::clockProvider, std::shared_ptr<Clock>(clock)),
         state::overrideWith(authLocalRepositoryProvider, session),
         state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
+        state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences)),
         state::overrideWith(clipboardProvider, std::shared_ptr<Clipboard>(clipboard)),
         state::overrideWith(urlOpenerProvider, std::shared_ptr<UrlOpener>(urlOpener)),
         state::overrideWith(hostNameProvider, std::shared_ptr<HostName>(hostName)),

@@ -108,6 +108,13 @@ void ScriptedHttpPeer::serve(QTcpSocket* socket)
     return;  // the body is still on its way
   request.body = buffer.mid(headEnd + 4, contentLength);
   buffer.clear();
+  // This peer has no device channel: the app's attempts to open one are turned away without
+  // taking a scripted reply or showing among the requests.
+  if (request.path == QStringLiteral("/devices/remote")) {
+    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    socket->disconnectFromHost();
+    return;
+  }
   requests_.append(request);
 
   // The first reply meant for this path, or for any path.

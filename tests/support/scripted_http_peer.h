@@ -60,7 +60,8 @@ struct ScriptedReply {
 };
 
 // An HTTP/1.1 server on 127.0.0.1 that records every request and answers from a script, in
-// order (a reply meant for a path waits for it); requests beyond the script get 404.
+// order (a reply meant for a path waits for it); requests beyond the script get 404. It has no
+// device channel: upgrades to it are refused and not recorded.
 class ScriptedHttpPeer : public QObject {
   Q_OBJECT
 public:

@@ -36,6 +36,14 @@ QByteArray encodeJsonObject(const JsonFields& fields)
   return text + '}';
 }
 
+QJsonObject objectOf(const JsonFields& fields)
+{
+  QJsonObject object;
+  for (const auto& [name, value] : fields)
+    object.insert(name, value);
+  return object;
+}
+
 QString ApiReply::text() const
 {
   const QByteArray charset = charsetOf(contentType);

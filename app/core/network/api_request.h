@@ -23,6 +23,8 @@ using JsonFields = QList<QPair<QString, QJsonValue>>;
 
 // The compact JSON text of an object with the fields in their given order.
 QByteArray encodeJsonObject(const JsonFields& fields);
+// The fields as an object, to nest in another (its keys lose their order).
+QJsonObject objectOf(const JsonFields& fields);
 
 // One API request: the path is appended to the server's base address.
 struct ApiRequest {

@@ -33,19 +33,38 @@ BottomSheet {
             spacing: 8
 
             Heading { text: "Playing on" }
-            // The other devices of the account join this list with remote playback.
-            ItemDelegate {
-                Layout.fillWidth: true
-                contentItem: RowLayout {
-                    spacing: 16
-                    Icon { name: "laptop"; color: Theme.accent }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 0
-                        Label { text: "This device"; color: Theme.accent }
-                        Label { Layout.fillWidth: true; text: sound.thisDeviceName; color: Theme.muted; font.pixelSize: 13; elide: Text.ElideRight }
+            Repeater {
+                model: sound.devices
+                ItemDelegate {
+                    id: deviceRow
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Accessible.name: modelData.title
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.checked: modelData.selected
+                    contentItem: RowLayout {
+                        spacing: 16
+                        Icon { name: deviceRow.modelData.icon; color: deviceRow.modelData.selected ? Theme.accent : "white" }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 0
+                            Label {
+                                Layout.fillWidth: true
+                                text: deviceRow.modelData.title
+                                color: deviceRow.modelData.selected ? Theme.accent : "white"
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: deviceRow.modelData.subtitle
+                                color: Theme.muted
+                                font.pixelSize: 13
+                                elide: Text.ElideRight
+                            }
+                        }
+                        Icon { visible: deviceRow.modelData.selected; name: "check"; color: Theme.accent }
                     }
-                    Icon { name: "check"; color: Theme.accent }
+                    onClicked: sound.playOn(modelData.target)
                 }
             }
             Label {

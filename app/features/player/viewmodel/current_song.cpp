@@ -1,6 +1,9 @@
 #include "current_song.h"
 
 #include "features/downloads/viewmodel/downloads.h"
+#include "features/remote/model/channel_frames.h"
+#include "features/remote/viewmodel/remote_connection.h"
+#include "features/remote/viewmodel/remote_output.h"
 
 #include <QFile>
 
@@ -61,12 +64,23 @@ std::optional<SongModel> CurrentSong::build()
     for (const auto& key : keys)
       QObject::disconnect(key);
   });
-  // The mirror of a controlled device (remote playback) joins here: while another device plays,
-  // the current song follows it.
+  // While another device plays, the current song follows what it plays.
+  ref().listen(remotePlaybackProvider, [this, alive](const auto&, const std::optional<RemotePlaybackState>& mirror) {
+    if (alive.lock() && mirror && mirror->song && _remoteTarget())
+      _show(*mirror->song);
+  });
   return std::nullopt;
 }
 
 AudioPlayer& CurrentSong::_player() { return *ref().read(audioPlayerProvider); }
+
+std::optional<QString> CurrentSong::_remoteTarget() { return ref().read(remoteOutputProvider); }
+
+void CurrentSong::_sendRemote(const QString& action, const std::optional<QJsonObject>& data)
+{
+  if (const auto target = _remoteTarget())
+    ref().readHolder(remoteConnectionProvider)->sendCommand(*target, action, data);
+}
 
 bool CurrentSong::isCurrent(const SongModel& song) const
 {
@@ -152,7 +166,16 @@ QCoro::Task<> CurrentSong::select(SongModel song)
 QCoro::Task<> CurrentSong::playOrToggle(SongModel song)
 {
   auto alive = keepAlive();
-  // A controlled device (remote output) would get "toggle" or "play" with the queue here.
+  if (_remoteTarget()) {
+    if (isCurrent(song)) {
+      _sendRemote(QStringLiteral("toggle"));
+    } else {
+      _show(song);
+      _sendRemote(QStringLiteral("play"), playCommandData(song, ref().read(playQueueProvider).songs));
+    }
+    ref().readHolder(recentlyPlayedProvider)->add(song);
+    co_return;
+  }
   if (isCurrent(song)) {
     co_await togglePlay();
     co_return;
@@ -165,6 +188,10 @@ QCoro::Task<> CurrentSong::playOrToggle(SongModel song)
 QCoro::Task<> CurrentSong::togglePlay()
 {
   auto alive = keepAlive();
+  if (_remoteTarget()) {
+    _sendRemote(QStringLiteral("toggle"));
+    co_return;
+  }
   const auto current = state();
   if (!current)
     co_return;
@@ -192,19 +219,28 @@ QCoro::Task<> CurrentSong::togglePlay()
 QCoro::Task<> CurrentSong::pause()
 {
   wantsToPlay_ = false;
-  _player().pause();
+  if (_remoteTarget())
+    _sendRemote(QStringLiteral("pause"));
+  else
+    _player().pause();
   co_return;
 }
 
 QCoro::Task<> CurrentSong::seek(Milliseconds position)
 {
-  _player().seek(position);
+  if (_remoteTarget())
+    _sendRemote(QStringLiteral("seek"), QJsonObject{{QStringLiteral("position_ms"), qint64(position.count())}});
+  else
+    _player().seek(position);
   co_return;
 }
 
 QCoro::Task<> CurrentSong::setVolume(double volume)
 {
-  _player().setVolume(volume);
+  if (_remoteTarget())
+    _sendRemote(QStringLiteral("volume"), QJsonObject{{QStringLiteral("value"), volume}});
+  else
+    _player().setVolume(volume);
   co_return;
 }
 
@@ -214,8 +250,12 @@ QCoro::Task<> CurrentSong::stopIfCurrent(QString songId)
   if (!current || current->id != songId)
     co_return;
   wantsToPlay_ = false;
-  dropped_ = false;
-  _player().stop();
+  if (_remoteTarget()) {
+    _sendRemote(QStringLiteral("pause"));
+  } else {
+    dropped_ = false;
+    _player().stop();
+  }
   setState(std::nullopt);
 }
 

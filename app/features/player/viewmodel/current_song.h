@@ -49,6 +49,9 @@ private:
   QCoro::Task<> _retryPlayIfDropped();
   QCoro::Task<> _onPlayerError(int code, QString message);
   AudioPlayer& _player();
+  // The device this one controls, which gets commands instead of the local player; none: here.
+  std::optional<QString> _remoteTarget();
+  void _sendRemote(const QString& action, const std::optional<QJsonObject>& data = std::nullopt);
   bool isCurrent(const SongModel& song) const;
 
   int loadToken_ = 0;

@@ -5,6 +5,9 @@
 #include "sleep_timer.h"
 #include "playback_error.h"
 
+#include "features/remote/viewmodel/remote_connection.h"
+#include "features/remote/viewmodel/remote_output.h"
+
 namespace orvane {
 
 namespace {
@@ -61,11 +64,31 @@ PlayQueueState PlayQueue::build()
     QObject::disconnect(nextConnection);
     QObject::disconnect(previousConnection);
   });
-  // While another device is controlled, its mirrored shuffle and repeat join here.
+  // While another device is controlled, shuffle and repeat show that device's settings.
+  ref().listen(remotePlaybackProvider, [this, alive](const auto&, const std::optional<RemotePlaybackState>& mirror) {
+    if (!alive.lock() || !mirror || !_remoteTarget())
+      return;
+    PlayQueueState next = state();
+    next.shuffle = mirror->shuffle;
+    next.repeat = QueueRepeat::off;
+    for (const QueueRepeat mode : {QueueRepeat::all, QueueRepeat::one}) {
+      if (mirror->repeat == queueRepeatName(mode))
+        next.repeat = mode;
+    }
+    setState(std::move(next));
+  });
   return {};
 }
 
 AudioPlayer& PlayQueue::_player() { return *ref().read(audioPlayerProvider); }
+
+std::optional<QString> PlayQueue::_remoteTarget() { return ref().read(remoteOutputProvider); }
+
+void PlayQueue::_sendRemote(const QString& action, const std::optional<QJsonObject>& data)
+{
+  if (const auto target = _remoteTarget())
+    ref().readHolder(remoteConnectionProvider)->sendCommand(*target, action, data);
+}
 
 std::optional<SongModel> PlayQueue::currentSong() { return ref().read(currentSongProvider); }
 
@@ -114,7 +137,10 @@ std::optional<SongModel> PlayQueue::_after(const SongModel& song)
 QCoro::Task<> PlayQueue::next()
 {
   auto alive = keepAlive();
-  // A controlled device would get "next" here.
+  if (_remoteTarget()) {
+    _sendRemote(QStringLiteral("next"));
+    co_return;
+  }
   const auto current = currentSong();
   if (!current)
     co_return;
@@ -127,6 +153,10 @@ QCoro::Task<> PlayQueue::next()
 QCoro::Task<> PlayQueue::previous()
 {
   auto alive = keepAlive();
+  if (_remoteTarget()) {
+    _sendRemote(QStringLiteral("previous"));
+    co_return;
+  }
   const auto current = currentSong();
   if (!current)
     co_return;
@@ -177,7 +207,7 @@ QCoro::Task<> PlayQueue::playFromQueue(SongModel song)
   auto alive = keepAlive();
   auto currentSongHolder = ref().readHolder(currentSongProvider);
   const auto current = currentSong();
-  if (!current) {
+  if (!current || _remoteTarget()) {
     co_await currentSongHolder->playOrToggle(song);
   } else if (current->sameSong(song)) {
     co_await currentSongHolder->togglePlay();
@@ -188,8 +218,9 @@ QCoro::Task<> PlayQueue::playFromQueue(SongModel song)
 
 void PlayQueue::toggleShuffle()
 {
-  // A controlled device would get "shuffle" with the new value here.
-  setShuffle(!state().shuffle);
+  const bool shuffle = !state().shuffle;
+  _sendRemote(QStringLiteral("shuffle"), QJsonObject{{QStringLiteral("value"), shuffle}});
+  setShuffle(shuffle);
 }
 
 PlayQueueState PlayQueue::setShuffle(bool shuffle)
@@ -203,8 +234,9 @@ PlayQueueState PlayQueue::setShuffle(bool shuffle)
 void PlayQueue::cycleRepeat()
 {
   static constexpr QueueRepeat order[] = {QueueRepeat::all, QueueRepeat::one, QueueRepeat::off};
-  // A controlled device would get "repeat" with the new mode's name here.
-  setRepeat(order[static_cast<int>(state().repeat)]);
+  const QueueRepeat repeat = order[static_cast<int>(state().repeat)];
+  _sendRemote(QStringLiteral("repeat"), QJsonObject{{QStringLiteral("value"), queueRepeatName(repeat)}});
+  setRepeat(repeat);
 }
 
 PlayQueueState PlayQueue::setRepeat(QueueRepeat repeat)

@@ -59,6 +59,8 @@ private:
   void _onPlayerState(PlayerState player);
   AudioPlayer& _player();
   std::optional<SongModel> currentSong();
+  std::optional<QString> _remoteTarget();
+  void _sendRemote(const QString& action, const std::optional<QJsonObject>& data = std::nullopt);
 
   QList<SongModel> history_;
   QRandomGenerator random_{QRandomGenerator::securelySeeded()};

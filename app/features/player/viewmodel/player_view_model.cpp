@@ -7,6 +7,8 @@
 #include "sleep_timer.h"
 
 #include "features/player/view/waveform_item.h"
+#include "features/remote/viewmodel/remote_connection.h"
+#include "features/remote/viewmodel/remote_output.h"
 #include "features/songs/viewmodel/favorite_toggle.h"
 #include "features/songs/viewmodel/favorites.h"
 
@@ -32,7 +34,8 @@ void PlayerViewModel::onAttached()
   cells().watch(playerDurationProvider, [this] { Q_EMIT positionChanged(); });
   cells().watch(playQueueProvider, [this] { Q_EMIT queueChanged(); });
   cells().watch(sleepTimerProvider, [this] { Q_EMIT sleepTimerChanged(); });
-  // The output's device list joins here with remote playback, for "Playing on …".
+  cells().watch(remoteOutputProvider, playerChanged);
+  cells().watch(remoteConnectionProvider, playerChanged);
 }
 
 void PlayerViewModel::setSong(const QVariant& song)
@@ -117,7 +120,17 @@ QString PlayerViewModel::repeat() { return queueRepeatName(cells().read(playQueu
 
 bool PlayerViewModel::sleepTimerOn() { return cells().read(sleepTimerProvider).isOn(); }
 
-QString PlayerViewModel::deviceName() { return {}; }
+QString PlayerViewModel::deviceName()
+{
+  const std::optional<QString> output = cells().read(remoteOutputProvider);
+  if (!output)
+    return {};
+  for (const RemoteDevice& device : cells().read(remoteConnectionProvider).devices) {
+    if (device.id == *output)
+      return device.name;
+  }
+  return {};
+}
 
 void PlayerViewModel::drag(double milliseconds)
 {

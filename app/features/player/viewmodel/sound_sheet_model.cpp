@@ -4,6 +4,9 @@
 #include "current_song.h"
 
 #include "features/player/services/bluetooth_settings.h"
+#include "features/remote/viewmodel/playback_transfer.h"
+#include "features/remote/viewmodel/remote_connection.h"
+#include "features/remote/viewmodel/remote_output.h"
 
 #include "core/platform/service_providers.h"
 
@@ -15,6 +18,27 @@ namespace {
 
 constexpr std::array<double, 4> speedChoices{0.75, 1.0, 1.25, 1.5};
 
+QString iconForPlatform(const QString& platform)
+{
+  if (platform == QStringLiteral("android") || platform == QStringLiteral("ios"))
+    return QStringLiteral("smartphone");
+  if (platform == QStringLiteral("windows") || platform == QStringLiteral("macos") || platform == QStringLiteral("linux"))
+    return QStringLiteral("laptop");
+  if (platform == QStringLiteral("web"))
+    return QStringLiteral("public");
+  return QStringLiteral("devices_other");
+}
+
+QVariantMap deviceRow(const QString& title, const QString& subtitle, const QString& icon, const QString& target,
+                      bool selected)
+{
+  return {{QStringLiteral("title"), title},
+          {QStringLiteral("subtitle"), subtitle},
+          {QStringLiteral("icon"), icon},
+          {QStringLiteral("target"), target},
+          {QStringLiteral("selected"), selected}};
+}
+
 }  // namespace
 
 void SoundSheetModel::onAttached()
@@ -22,18 +46,44 @@ void SoundSheetModel::onAttached()
   auto player = cells().read(audioPlayerProvider);
   connect(player.get(), &AudioPlayer::volumeChanged, this, &SoundSheetModel::volumeChanged);
   connect(player.get(), &AudioPlayer::speedChanged, this, &SoundSheetModel::speedChanged);
-  // The output and the controlled device's mirrored volume join here with remote playback.
+  cells().watch(remoteConnectionProvider, [this] { Q_EMIT outputChanged(); });
+  cells().watch(remoteOutputProvider, [this] {
+    Q_EMIT outputChanged();
+    Q_EMIT volumeChanged();
+  });
+  cells().watch(remotePlaybackProvider, [this] { Q_EMIT volumeChanged(); });
 }
 
 QString SoundSheetModel::thisDeviceName() { return cells().read(hostNameProvider)->name(); }
 
-QString SoundSheetModel::devicesNote()
+QVariantList SoundSheetModel::devices()
 {
-  // Until this device has its connection to the server's device channel, no other device shows.
-  return QStringLiteral("Not connected to the server, other devices are not available.");
+  const std::optional<QString> output = cells().read(remoteOutputProvider);
+  QVariantList rows{deviceRow(QStringLiteral("This device"), thisDeviceName(), QStringLiteral("laptop"), {}, !output)};
+  for (const RemoteDevice& device : cells().read(remoteConnectionProvider).others()) {
+    rows.append(deviceRow(device.name, QStringLiteral("Control this device"), iconForPlatform(device.platform), device.id,
+                          output == device.id));
+  }
+  return rows;
 }
 
-bool SoundSheetModel::playsHere() { return true; }
+QString SoundSheetModel::devicesNote()
+{
+  const RemoteConnectionState connection = cells().read(remoteConnectionProvider);
+  if (!connection.connected)
+    return QStringLiteral("Not connected to the server, other devices are not available.");
+  if (connection.others().isEmpty())
+    return QStringLiteral(
+        "No other device is signed in. Open the app on another device with the same account to play there.");
+  return {};
+}
+
+bool SoundSheetModel::playsHere() { return !cells().read(remoteOutputProvider); }
+
+void SoundSheetModel::playOn(const QString& target)
+{
+  cells().read(playbackTransferProvider)->to(target.isEmpty() ? std::nullopt : std::optional(target));
+}
 
 QString SoundSheetModel::outputsNote() const
 {
@@ -41,7 +91,16 @@ QString SoundSheetModel::outputsNote() const
                         "system sends it.");
 }
 
-double SoundSheetModel::volume() { return dragVolume_.value_or(cells().read(audioPlayerProvider)->volume()); }
+double SoundSheetModel::volume()
+{
+  if (dragVolume_)
+    return *dragVolume_;
+  if (cells().read(remoteOutputProvider)) {
+    const auto mirror = cells().read(remotePlaybackProvider);
+    return mirror ? mirror->volume : 1.0;
+  }
+  return cells().read(audioPlayerProvider)->volume();
+}
 
 QVariantList SoundSheetModel::speeds()
 {

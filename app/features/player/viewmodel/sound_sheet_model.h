@@ -8,11 +8,14 @@
 
 namespace orvane {
 
-// The sound sheet: where the music plays, the volume and the speed of this device's player.
+// The sound sheet: where the music plays (this device or another of the account), the volume,
+// and the speed of this device's player.
 class SoundSheetModel : public ViewModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString thisDeviceName READ thisDeviceName CONSTANT)
+  // Each: title, subtitle, icon, selected, target (the device id; empty for this device).
+  Q_PROPERTY(QVariantList devices READ devices NOTIFY outputChanged)
   Q_PROPERTY(QString devicesNote READ devicesNote NOTIFY outputChanged)
   Q_PROPERTY(bool playsHere READ playsHere NOTIFY outputChanged)
   Q_PROPERTY(QString outputsNote READ outputsNote CONSTANT)
@@ -23,6 +26,7 @@ public:
   using ViewModel::ViewModel;
 
   QString thisDeviceName();
+  QVariantList devices();
   QString devicesNote();
   bool playsHere();
   QString outputsNote() const;
@@ -33,6 +37,8 @@ public:
   Q_INVOKABLE void dragVolume(double volume);
   Q_INVOKABLE void endVolumeDrag();
   Q_INVOKABLE void setSpeed(double speed);
+  // Moves playback to the device (empty: this device).
+  Q_INVOKABLE void playOn(const QString& target);
   Q_INVOKABLE void connectBluetooth();
 
 Q_SIGNALS:

@@ -61,18 +61,30 @@ struct SignedInPlayerFixture : PlayerFixture {
   void SetUp() override
   {
     keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+    // The app asks at once: the play queue follows the device channel, which follows the user.
+    scriptUser(QStringLiteral("u1"));
     PlayerFixture::SetUp();
-    signInAs(QStringLiteral("u1"));
+    ASSERT_TRUE(signedInAs(QStringLiteral("u1")));
   }
   // The server confirms the session as this user's.
   void signInAs(const QString& userId)
   {
-    peer.script(ScriptedReply::json(200, QStringLiteral(R"({"id":"%1","name":"N","email":"e@x.test"})").arg(userId).toUtf8()));
+    scriptUser(userId);
     container->invalidate(currentUserProvider);
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(signedInAs(userId));
+  }
+
+private:
+  void scriptUser(const QString& userId)
+  {
+    peer.script(ScriptedReply::json(200, QStringLiteral(R"({"id":"%1","name":"N","email":"e@x.test"})").arg(userId).toUtf8()));
+  }
+  bool signedInAs(const QString& userId)
+  {
+    return runUntil([&] {
       const auto user = container->read(currentUserProvider);
       return user.hasData() && *user.value() && (*user.value())->id == userId;
-    }));
+    });
   }
 };
 
