@@ -70,6 +70,8 @@ QString ScriptedHttpPeer::baseUrl() const
 
 void ScriptedHttpPeer::serve(QTcpSocket* socket)
 {
+  if (buffers_.value(socket).isEmpty() && channel.claims(socket))
+    return;
   QByteArray& buffer = buffers_[socket];
   buffer += socket->readAll();
   const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
@@ -108,13 +110,6 @@ void ScriptedHttpPeer::serve(QTcpSocket* socket)
     return;  // the body is still on its way
   request.body = buffer.mid(headEnd + 4, contentLength);
   buffer.clear();
-  // This peer has no device channel: the app's attempts to open one are turned away without
-  // taking a scripted reply or showing among the requests.
-  if (request.path == QStringLiteral("/devices/remote")) {
-    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    socket->disconnectFromHost();
-    return;
-  }
   requests_.append(request);
 
   // The first reply meant for this path, or for any path.

@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "support/scripted_channel.h"
+
 #include <deque>
 
 namespace orvane::testing {
@@ -60,14 +62,15 @@ struct ScriptedReply {
 };
 
 // An HTTP/1.1 server on 127.0.0.1 that records every request and answers from a script, in
-// order (a reply meant for a path waits for it); requests beyond the script get 404. It has no
-// device channel: upgrades to it are refused and not recorded.
+// order (a reply meant for a path waits for it); requests beyond the script get 404. Requests to
+// the device channel go to `channel` and are not recorded here.
 class ScriptedHttpPeer : public QObject {
   Q_OBJECT
 public:
   ScriptedHttpPeer();
 
   QString baseUrl() const;
+  ScriptedChannel channel;
   void script(ScriptedReply reply) { script_.push_back(std::move(reply)); }
   const QList<RecordedRequest>& requests() const { return requests_; }
   // Sends the held bodies of HeadersThenHold replies.

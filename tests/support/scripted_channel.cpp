@@ -1,0 +1,82 @@
+#include "scripted_channel.h"
+
+#include <QJsonDocument>
+
+namespace orvane::testing {
+
+ScriptedChannel::ScriptedChannel() : server_(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode)
+{
+  connect(&server_, &QWebSocketServer::newConnection, this, [this] {
+    while (QWebSocket* socket = server_.nextPendingConnection()) {
+      socket->setParent(this);
+      sockets_.append(socket);
+      connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
+        received.append(QJsonDocument::fromJson(text.toUtf8()).object());
+      });
+      connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    }
+  });
+}
+
+bool ScriptedChannel::claims(QTcpSocket* socket)
+{
+  const QByteArray head = socket->peek(4096);
+  if (!head.startsWith("GET " + path))
+    return false;
+  if (!head.contains("\r\n\r\n"))
+    return true;  // the rest of the head is on its way
+  socket->disconnect();
+  ++attempts;
+  const QByteArray target = head.left(head.indexOf("\r\n")).split(' ').value(1);
+  lastAddress = QUrl(QString::fromLatin1(target));
+  if (!accepting) {
+    socket->readAll();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    socket->disconnectFromHost();
+    return true;
+  }
+  server_.handleConnection(socket);
+  QMetaObject::invokeMethod(socket, [socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
+  return true;
+}
+
+qsizetype ScriptedChannel::openCount() const
+{
+  return std::count_if(sockets_.begin(), sockets_.end(), [](const QPointer<QWebSocket>& socket) {
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
+  });
+}
+
+void ScriptedChannel::send(const QJsonObject& frame)
+{
+  sendText(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+}
+
+void ScriptedChannel::sendText(const QString& text)
+{
+  for (const auto& socket : sockets_) {
+    if (socket)
+      socket->sendTextMessage(text);
+  }
+}
+
+void ScriptedChannel::dropAll()
+{
+  for (const auto& socket : std::exchange(sockets_, {})) {
+    if (socket)
+      socket->abort();
+  }
+}
+
+QList<QJsonObject> ScriptedChannel::receivedOfType(const QString& type) const
+{
+  QList<QJsonObject> found;
+  for (const QJsonObject& frame : received) {
+    if (frame.value(QStringLiteral("type")).toString() == type)
+      found.append(frame);
+  }
+  return found;
+}
+
+}  // namespace orvane::testing
