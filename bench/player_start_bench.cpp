@@ -8,6 +8,7 @@
 #include "features/auth/repositories/auth_local_repository.h"
 #include "features/player/viewmodel/audio_player_provider.h"
 #include "features/songs/repositories/songs_local_repository.h"
+#include "features/remote/repositories/remote_local_repository.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
 
@@ -97,7 +98,8 @@ int main(int argc, char** argv)
   state::Container container({state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player)),
                               state::overrideWith(authLocalRepositoryProvider,
                                                   std::make_shared<AuthLocalRepository>(preferences, keyStore, std::nullopt)),
-                              state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences))});
+                              state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
+                              state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences))});
   container.read(playQueueProvider);
 
   const auto streamed = timeToPlaying(container, *player, streams);

@@ -5,8 +5,10 @@
 #include "features/player/viewmodel/audio_player_provider.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
+#include "features/remote/repositories/remote_local_repository.h"
 
 #include "support/event_loop.h"
+#include "support/fakes/fake_preferences.h"
 #include "support/pending.h"
 #include "support/qt_printers.h"
 #include "support/server_thread.h"
@@ -27,8 +29,12 @@ TEST(StalledServer, AnOpenThatIsNeverAnsweredFailsAtTheTimeLimit)
   // Every media request waits a minute before its answer.
   ServerThread server(false, {QStringLiteral("GET /media/audio/.*:delay=60000")});
   auto clock = std::make_shared<VirtualClock>();
+  // Nobody signs in: the device channel stays closed.
+  FakePreferences preferences;
   state::Container container({state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player)),
-                              state::overrideWith(state::clockProvider, std::shared_ptr<Clock>(clock))});
+                              state::overrideWith(state::clockProvider, std::shared_ptr<Clock>(clock)),
+                              state::overrideWith(remoteLocalRepositoryProvider,
+                                                  std::make_shared<RemoteLocalRepository>(preferences))});
   container.read(playQueueProvider);
 
   SongModel song;

@@ -26,6 +26,14 @@ struct RemoteFixture : SignedInPlayerFixture {
     listDevices({me(), tv});
   }
 
+  // A song as the server lists it: its addresses are on the server, so they travel as paths.
+  SongModel serverSong(const QString& id)
+  {
+    SongModel listed = song(id);
+    listed.songUrl = peer.baseUrl() + QStringLiteral("/media/audio/") + id + QStringLiteral(".ogg");
+    listed.thumbnailUrl = peer.baseUrl() + QStringLiteral("/media/covers/") + id + QStringLiteral(".png");
+    return listed;
+  }
   QString me() { return connectionState().deviceId; }
   RemoteConnectionState connectionState() { return container->read(remoteConnectionProvider); }
   std::optional<QString> output() { return container->read(remoteOutputProvider); }
