@@ -25,10 +25,9 @@
 
 namespace orvane::testing {
 
-// A root container wired like the application's, against a scripted server and fake stores.
-// Tests put what they need into the stores, then call start().
-struct AccountFixture : ::testing::Test {
-  ScriptedHttpPeer peer;
+// One device running the app: a root container wired like the application's, with fake stores
+// and services. Tests put what they need into the stores, then call startApp().
+struct AppUnderTest {
   std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
   FakePreferences preferences;
   FakeSecureKeyStore keyStore;
@@ -41,18 +40,8 @@ struct AccountFixture : ::testing::Test {
   std::shared_ptr<FakeFileChooser> fileChooser = std::make_shared<FakeFileChooser>();
   // None: this device has no downloads store, unless a test gives one before startApp.
   std::shared_ptr<DownloadsStorage> downloadsStorage;
-  DiagnosticsCapture log;
   std::shared_ptr<AuthLocalRepository> session;
   std::unique_ptr<state::Container> container;
-
-  void SetUp() override { DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + peer.baseUrl()); }
-  void TearDown() override
-  {
-    container.reset();
-    // Operations still waiting on the clock (play retries) wake up, find their cells gone and end.
-    clock->advance(std::chrono::hours(1));
-    DotEnv::reset();
-  }
 
   void startApp()
   {
@@ -68,6 +57,25 @@ struct AccountFixture : ::testing::Test {
         state::overrideWith(fileChooserProvider, std::shared_ptr<FileChooser>(fileChooser)),
         state::overrideWith(audioPlayerProvider, audioPlayer),
         state::overrideWith(downloadsStorageProvider, downloadsStorage)});
+  }
+  void stopApp()
+  {
+    container.reset();
+    // Operations still waiting on the clock (play retries) wake up, find their cells gone and end.
+    clock->advance(std::chrono::hours(1));
+  }
+};
+
+// The app against a scripted server.
+struct AccountFixture : ::testing::Test, AppUnderTest {
+  ScriptedHttpPeer peer;
+  DiagnosticsCapture log;
+
+  void SetUp() override { DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + peer.baseUrl()); }
+  void TearDown() override
+  {
+    stopApp();
+    DotEnv::reset();
   }
 
   // Everything the run wrote where a token must never appear.

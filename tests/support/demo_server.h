@@ -3,6 +3,7 @@
 #include "server_app.h"
 
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
@@ -12,12 +13,12 @@ namespace orvane::testing {
 // this process.
 struct DemoServer {
   QTemporaryDir folder;
+  server::ServerOptions options;
   std::unique_ptr<server::ServerApp> app;
 
   // Without demo data the server mails reset codes through sendmailProgram, if one is given.
   explicit DemoServer(bool demo = true, const QString& sendmailProgram = {}, const server::UploadLimits& uploads = {})
   {
-    server::ServerOptions options;
     options.dataFolder = folder.path();
     options.demo = demo;
     options.sendmailProgram = sendmailProgram;
@@ -26,6 +27,15 @@ struct DemoServer {
     app->listen();
   }
   QString baseUrl() const { return app->baseUrl(); }
+
+  // Stops and starts again on the same port and data: sessions stay, connections do not.
+  void restart()
+  {
+    options.port = QUrl(baseUrl()).port();
+    app.reset();
+    app = std::make_unique<server::ServerApp>(options);
+    app->listen();
+  }
 };
 
 }  // namespace orvane::testing
