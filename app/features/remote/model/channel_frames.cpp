@@ -97,7 +97,7 @@ QString commandFrame(const QString& to, const QString& action, const std::option
   return QString::fromUtf8(encodeJsonObject(frame));
 }
 
-QJsonObject playCommandData(const SongModel& song, const QList<SongModel>& queue, std::optional<Milliseconds> position)
+QJsonObject playCommandData(const SongModel& song, const QList<SongModel>& queue, std::optional<std::chrono::milliseconds> position)
 {
   QJsonArray queueMaps;
   for (const SongModel& entry : queue)

@@ -5,10 +5,10 @@
 #include "features/songs/model/song_model.h"
 
 #include "core/network/api_request.h"
-#include "core/time/clock.h"
 
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 #include <variant>
 
@@ -37,7 +37,7 @@ QString pingFrame();
 QString commandFrame(const QString& to, const QString& action, const std::optional<QJsonObject>& data);
 // The data of "play": the song, the queue to go on with, and where to start when moving playback.
 QJsonObject playCommandData(const SongModel& song, const QList<SongModel>& queue,
-                            std::optional<Milliseconds> position = std::nullopt);
+                            std::optional<std::chrono::milliseconds> position = std::nullopt);
 // The state's keys keep the order they are given in.
 QString stateFrame(const JsonFields& data);
 
