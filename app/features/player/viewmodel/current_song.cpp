@@ -273,8 +273,18 @@ QCoro::Task<> CurrentSong::takeOver(std::optional<SongModel> song, Milliseconds 
   _show(*song);
   resumePosition_ = position;
   dropped_ = true;
-  if (playing)
+  if (playing) {
     co_await togglePlay();
+    co_return;
+  }
+  // Loaded paused where the other device stopped, so the screens show that place and not the
+  // position of whatever this player held before; when it cannot load, the next play tries again.
+  wantsToPlay_ = false;
+  try {
+    co_await _load(*song, position);
+  } catch (const std::exception& error) {
+    logDiagnostic(QStringLiteral("Could not load the song taken over: "), QString::fromUtf8(error.what()));
+  }
 }
 
 QCoro::Task<> CurrentSong::_onPlayerError(int code, QString message)

@@ -206,13 +206,20 @@ TEST_F(CurrentSongTest, StopIfCurrentOnlyStopsThatSong)
   EXPECT_EQ(player->calls.last(), QStringLiteral("stop"));
 }
 
-TEST_F(CurrentSongTest, TakeOverShowsTheSongPausedAndPlayLoadsItAtThePosition)
+TEST_F(CurrentSongTest, TakeOverLoadsTheSongPausedAtThePositionAndAFailedLoadWaitsForPlay)
 {
   finished(current()->takeOver(song(QStringLiteral("A")), 42s, false));
   EXPECT_EQ(currentId(), QStringLiteral("A"));
-  EXPECT_TRUE(opens().isEmpty());
+  EXPECT_EQ(opens(), QStringList{QStringLiteral("open http://127.0.0.1:9/media/audio/A.ogg at 42000")});
+  EXPECT_FALSE(player->state().playing);
+
+  player->failOpensFor = QStringLiteral("B.ogg");
+  player->failOpensWith = QStringLiteral("Server unreachable");
+  finished(current()->takeOver(song(QStringLiteral("B")), 7s, false));
+  EXPECT_EQ(currentId(), QStringLiteral("B"));
+  player->failOpensWith.clear();
   finished(current()->togglePlay());
-  EXPECT_EQ(opens().last(), QStringLiteral("open http://127.0.0.1:9/media/audio/A.ogg at 42000"));
+  EXPECT_EQ(opens().last(), QStringLiteral("open http://127.0.0.1:9/media/audio/B.ogg at 7000"));
   EXPECT_TRUE(player->state().playing);
 }
 

@@ -223,10 +223,12 @@ TEST_P(RemoteComingBack, ContinuesHereAtTheMirroredPositionAsItWas)
     EXPECT_EQ(opens().last(), QStringLiteral("open %1/media/audio/C.ogg at 30000").arg(peer.baseUrl()));
     EXPECT_TRUE(player->currentState.playing);
   } else {
-    EXPECT_TRUE(opens().isEmpty());
-    // The first press of play loads it where the other device stopped.
+    // Loaded paused there, so the player shows that place; play goes on from it.
+    EXPECT_EQ(opens(), QStringList{QStringLiteral("open %1/media/audio/C.ogg at 30000").arg(peer.baseUrl())});
+    EXPECT_FALSE(player->currentState.playing);
     finished(current()->togglePlay());
-    EXPECT_EQ(opens().last(), QStringLiteral("open %1/media/audio/C.ogg at 30000").arg(peer.baseUrl()));
+    EXPECT_EQ(opens().size(), 1);
+    EXPECT_TRUE(player->currentState.playing);
   }
 }
 
