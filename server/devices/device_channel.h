@@ -23,7 +23,8 @@ class DeviceChannel final : public QObject {
   Q_OBJECT
 public:
   static inline const QString path = QStringLiteral("/devices/remote");
-  static constexpr quint64 messageLimit = 1024 * 1024;
+  // A play command carries its queue (about 1.5 KB a song): room for a few thousand songs.
+  static constexpr quint64 messageLimit = 4 * 1024 * 1024;
   // The devices ping every 25 s; one that stays silent this long is gone (a dropped link may
   // never close its socket).
   static constexpr std::chrono::seconds silenceLimit{75};

@@ -34,11 +34,15 @@ struct SecondStep : ServerSuite {
 TEST_F(SecondStep, AuthenticatorCodesOfThisAndTheNeighbouringStepsAreAccepted)
 {
   for (const qint64 offset : {-30, 0, 30}) {
-    const ProbeReply reply = verify(pendingToken(), codeAt(offset));
+    // The sign-in first: its password hashing can take seconds, long enough to reach the next
+    // step if the code were taken before it.
+    const QString pending = pendingToken();
+    const ProbeReply reply = verify(pending, codeAt(offset));
     EXPECT_EQ(reply.status, 200) << "offset " << offset;
     EXPECT_EQ(reply.json().value(QStringLiteral("user")).toObject().value(QStringLiteral("email")).toString(), account.email);
   }
-  EXPECT_EQ(verify(pendingToken(), codeAt(120)).detail(), QStringLiteral("Invalid code"));
+  const QString pending = pendingToken();
+  EXPECT_EQ(verify(pending, codeAt(120)).detail(), QStringLiteral("Invalid code"));
 }
 
 TEST_F(SecondStep, RecoveryCodesWorkOnce)
