@@ -1,4 +1,5 @@
 // orvane-server: the self-hostable reference server of Orvane Music.
+#include "config_file.h"
 #include "server_app.h"
 
 #include "http/http_error.h"
@@ -72,10 +73,27 @@ int main(int argc, char** argv)
                                    QStringLiteral("MB"), QStringLiteral("200"));
   const QCommandLineOption chunk(QStringLiteral("chunk-kb"), QStringLiteral("Size of the pieces uploads are sent in (default 4096)."),
                                  QStringLiteral("KB"), QStringLiteral("4096"));
-  parser.addOptions({data, host, port, demo, demoPassword, demoSongs, fault, faults, publicUrl, sendmail, sessionDays,
-                     maxSong, chunk});
+  const QCommandLineOption config(QStringLiteral("config"),
+                                  QStringLiteral("Settings file: \"name = value\" lines with the names of these "
+                                                 "options; the command line wins over it."),
+                                  QStringLiteral("FILE"));
+  parser.addOptions({config, data, host, port, demo, demoPassword, demoSongs, fault, faults, publicUrl, sendmail,
+                     sessionDays, maxSong, chunk});
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Optional: enable-mfa EMAIL"));
   parser.process(application);
+  if (parser.isSet(config)) {
+    QStringList arguments = QCoreApplication::arguments();
+    try {
+      // The file's settings go before the command line's, whose values come later and win.
+      const QStringList fromFile = argumentsFromConfig(parser.value(config));
+      for (qsizetype i = 0; i < fromFile.size(); ++i)
+        arguments.insert(1 + i, fromFile[i]);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+      return 2;
+    }
+    parser.process(arguments);
+  }
 
   ServerOptions options;
   options.dataFolder = parser.value(data);

@@ -1,4 +1,5 @@
 #include "demo/demo_seeder.h"
+#include "config_file.h"
 #include "server_app.h"
 
 #include "support/fake_mailbox.h"
@@ -114,6 +115,39 @@ TEST(ServerSettings, ManyDemoSongsShareTheirFilesAndDeletingOneKeepsTheOthersPla
   EXPECT_EQ(server.http->get(audio).status, 200) << "the file still belongs to the songs that share it";
   const int total = server.app->context().db.scalar(QStringLiteral("SELECT COUNT(*) FROM songs")).toInt();
   EXPECT_EQ(total, 8 + 30 - 1);
+}
+
+}  // namespace
+
+namespace {
+
+QString settingsFile(QTemporaryDir& folder, const QByteArray& text)
+{
+  QFile file(folder.filePath(QStringLiteral("orvane-server.conf")));
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+  return file.fileName();
+}
+
+TEST(ServerSettingsFile, GivesItsLinesAsOptionsAndNamesABadLine)
+{
+  QTemporaryDir folder;
+  const QString good = settingsFile(folder, "# Listen on every address\nhost = 0.0.0.0\n\n  port=8080  \n"
+                                            "public-url = https://music.example.org/\n");
+  EXPECT_EQ(server::argumentsFromConfig(good),
+            (QStringList{QStringLiteral("--host"), QStringLiteral("0.0.0.0"), QStringLiteral("--port"), QStringLiteral("8080"),
+                         QStringLiteral("--public-url"), QStringLiteral("https://music.example.org/")}));
+  for (const QByteArray& bad : {QByteArray("port 8080\n"), QByteArray("demo\n"), QByteArray("port =\n"),
+                                QByteArray("config = /etc/other.conf\n"), QByteArray("--port = 1\n")}) {
+    const QString path = settingsFile(folder, "data = /var/lib/orvane-server\n" + bad);
+    try {
+      server::argumentsFromConfig(path);
+      ADD_FAILURE() << bad.toStdString();
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("Line 2 of %1 is not \"name = value\"").arg(path));
+    }
+  }
+  EXPECT_THROW(server::argumentsFromConfig(folder.filePath(QStringLiteral("missing.conf"))), std::runtime_error);
 }
 
 }  // namespace
