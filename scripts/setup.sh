@@ -20,6 +20,7 @@ packages=(
   xvfb xauth dbus dbus-x11 libgl-dev nginx-light wrk curl fonts-material-design-icons-iconfont fonts-dejavu-core
   pulseaudio pulseaudio-utils ffmpeg
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  dpkg-dev desktop-file-utils appstream libxcb1-dev
 )
 
 missing=()

@@ -68,6 +68,11 @@ private:
 
 void TrayIconPluginRegisterWithRegistrar(OrvanePluginRegistrar* registrar)
 {
+  // A desktop without a tray (GNOME without an extension, a bare X server) would hide the icon and
+  // with it "Quit", while the close button only minimises: without a tray there is no service, and
+  // closing the window ends the program.
+  if (!QSystemTrayIcon::isSystemTrayAvailable())
+    return;
   OrvanePluginRegistrarAddService(registrar, orvane::TrayIcon::serviceName.toUtf8().constData(),
                                   static_cast<QObject*>(new SystemTrayIcon));
 }
