@@ -43,6 +43,11 @@ int main(int argc, char** argv)
   parser.addHelpOption();
   const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder for the database and media."),
                                 QStringLiteral("DIR"), QStringLiteral("orvane-data"));
+  const QCommandLineOption database(QStringLiteral("database"),
+                                    QStringLiteral("postgresql://user@host[:port]/database to share one database among "
+                                                   "several servers (default: a SQLite file in the data folder; "
+                                                   "the password comes from PGPASSWORD or ~/.pgpass)."),
+                                    QStringLiteral("URL"));
   const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                 QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
   const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (default 8765; 0 picks a free one)."),
@@ -77,7 +82,7 @@ int main(int argc, char** argv)
                                   QStringLiteral("Settings file: \"name = value\" lines with the names of these "
                                                  "options; the command line wins over it."),
                                   QStringLiteral("FILE"));
-  parser.addOptions({config, data, host, port, demo, demoPassword, demoSongs, fault, faults, publicUrl, sendmail,
+  parser.addOptions({config, data, database, host, port, demo, demoPassword, demoSongs, fault, faults, publicUrl, sendmail,
                      sessionDays, maxSong, chunk});
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Optional: enable-mfa EMAIL"));
   parser.process(application);
@@ -97,6 +102,7 @@ int main(int argc, char** argv)
 
   ServerOptions options;
   options.dataFolder = parser.value(data);
+  options.database = parser.value(database);
   options.host = QHostAddress(parser.value(host));
   bool portOk = false;
   options.port = static_cast<quint16>(parser.value(port).toUInt(&portOk));

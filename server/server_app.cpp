@@ -12,12 +12,16 @@ namespace orvane::server {
 
 namespace {
 
-// The database file in the data folder, made ready (with the crypto library) before it opens.
-QString databasePath(const QString& folder)
+// The database given, or the file in the data folder; made ready (with the crypto library)
+// before it opens.
+QString databaseLocation(const ServerOptions& options)
 {
   crypto::initialise();
+  const QString& folder = options.dataFolder;
   if (folder.isEmpty() || !QDir().mkpath(folder))
     throw std::runtime_error(("Cannot use the data folder " + folder.toStdString()));
+  if (!options.database.isEmpty())
+    return options.database;
   return QDir(folder).absolutePath() + QStringLiteral("/orvane.sqlite");
 }
 
@@ -25,7 +29,7 @@ QString databasePath(const QString& folder)
 
 ServerApp::ServerApp(const ServerOptions& options)
     : options_(options),
-      database_(databasePath(options.dataFolder)),
+      database_(databaseLocation(options)),
       context_{database_, QDir(options.dataFolder).absolutePath(), options.publicUrl, options.demo,
                options.sendmailProgram, qint64(options.sessionIdleDays) * 24 * 60 * 60},
       accounts_(context_),

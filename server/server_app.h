@@ -21,6 +21,9 @@ namespace orvane::server {
 
 struct ServerOptions {
   QString dataFolder;
+  // Empty: a SQLite file in the data folder. Or postgresql://user@host[:port]/database, which
+  // several server processes can share (with the media folder on shared storage).
+  QString database;
   QHostAddress host = QHostAddress::LocalHost;
   quint16 port = 0;  // 0: any free port
   bool demo = false;

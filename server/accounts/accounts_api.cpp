@@ -106,7 +106,7 @@ AccountsApi::NewAccount AccountsApi::checkNewAccount(const QString& rawName, con
 QString AccountsApi::insertAccount(const NewAccount& account, const QString& passwordHash)
 {
   // Checked here, after the hashing: another sign-up for the address may have finished meanwhile.
-  if (context_.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE email = ?"), {account.email}).isValid())
+  if (context_.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE lower(email) = lower(?)"), {account.email}).isValid())
     throw HttpError(400, QStringLiteral("Email already registered"));
   const QString id = crypto::randomHex(16);
   context_.db.run(QStringLiteral("INSERT INTO users (id, name, email, password_hash, created_at) VALUES (?, ?, ?, ?, ?)"),
@@ -127,7 +127,7 @@ Response AccountsApi::signUp(Request& request)
   const QString email = body.text(QStringLiteral("email"));
   const QString password = body.text(QStringLiteral("password"));
   const NewAccount account = checkNewAccount(name, email, password);
-  if (context_.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE email = ?"), {account.email}).isValid())
+  if (context_.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE lower(email) = lower(?)"), {account.email}).isValid())
     throw HttpError(400, QStringLiteral("Email already registered"));
   return Response::afterWorker([password] { return QVariant(crypto::hashPassword(password)); },
                                [this, account](const QVariant& hash) {
@@ -151,7 +151,7 @@ Response AccountsApi::signIn(Request& request)
   const QString email = body.text(QStringLiteral("email")).trimmed();
   const QString password = body.text(QStringLiteral("password"));
 
-  QSqlQuery row = context_.db.run(QStringLiteral("SELECT id, password_hash, locked_until FROM users WHERE email = ?"), {email});
+  QSqlQuery row = context_.db.run(QStringLiteral("SELECT id, password_hash, locked_until FROM users WHERE lower(email) = lower(?)"), {email});
   if (!row.next()) {
     // The same work as for a real account, so timing does not tell which addresses exist.
     static const QString standIn = crypto::hashPassword(crypto::randomToken());
@@ -246,11 +246,12 @@ Response AccountsApi::forgotPassword(Request& request)
     throw HttpError(429, QStringLiteral("Too many reset codes were asked for. Try again in an hour."));
   context_.db.run(QStringLiteral("INSERT INTO reset_requests (email_digest, requested_at) VALUES (?, ?)"), {emailDigest, now});
 
-  const QString userId = context_.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email}).toString();
+  const QString userId = context_.db.scalar(QStringLiteral("SELECT id FROM users WHERE lower(email) = lower(?)"), {email}).toString();
   if (!userId.isEmpty()) {
     const QString code = crypto::randomDigits(6);
-    context_.db.run(QStringLiteral("INSERT OR REPLACE INTO reset_codes (user_id, code_hash, expires_at, attempts) "
-                                   "VALUES (?, ?, ?, 0)"),
+    context_.db.run(QStringLiteral("INSERT INTO reset_codes (user_id, code_hash, expires_at, attempts) VALUES (?, ?, ?, 0) "
+                                   "ON CONFLICT (user_id) DO UPDATE SET code_hash = excluded.code_hash, "
+                                   "expires_at = excluded.expires_at, attempts = 0"),
                     {userId, crypto::digest(code), now + resetCodeSeconds});
     sendResetCode(context_, email, code);
   }
@@ -268,7 +269,7 @@ Response AccountsApi::resetPassword(Request& request)
   const HttpError refused(400, QStringLiteral("Invalid or expired code"));
   QSqlQuery row = context_.db.run(
       QStringLiteral("SELECT r.user_id, r.code_hash, r.expires_at, r.attempts FROM reset_codes r "
-                     "JOIN users u ON u.id = r.user_id WHERE u.email = ?"),
+                     "JOIN users u ON u.id = r.user_id WHERE lower(u.email) = lower(?)"),
       {email});
   if (!row.next())
     throw refused;
@@ -363,7 +364,7 @@ void AccountsApi::purgeExpired()
 
 AccountsApi::SecondStepSetup AccountsApi::enableSecondStep(const QString& email)
 {
-  const QString userId = context_.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email}).toString();
+  const QString userId = context_.db.scalar(QStringLiteral("SELECT id FROM users WHERE lower(email) = lower(?)"), {email}).toString();
   if (userId.isEmpty())
     throw HttpError(404, QStringLiteral("Account not found"));
   SecondStepSetup setup;

@@ -67,7 +67,7 @@ void seedExtraSongs(ServerContext& context, const QString& ownerId, int count)
 
 void seedDemo(ServerContext& context, AccountsApi& accounts, const QString& demoPassword, int extraSongs)
 {
-  if (context.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE email = ?"), {demoEmail}).isValid())
+  if (context.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE lower(email) = lower(?)"), {demoEmail}).isValid())
     return;
   const QString ownerId = accounts.createAccount(QStringLiteral("Demo Listener"), demoEmail, demoPassword);
   accounts.createAccount(QStringLiteral("Demo Two-Step"), secondStepDemoEmail, demoPassword);

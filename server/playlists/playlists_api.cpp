@@ -127,8 +127,9 @@ Response PlaylistsApi::addSong(Request& request)
   const QString songId = request.pathArguments.value(1);
   if (!context_.db.scalar(QStringLiteral("SELECT 1 FROM songs WHERE id = ?"), {songId}).isValid())
     throw HttpError(404, QStringLiteral("Song not found"));
-  context_.db.run(QStringLiteral("INSERT OR IGNORE INTO playlist_songs (playlist_id, song_id, position) VALUES "
-                                 "(?, ?, (SELECT COALESCE(MAX(position), 0) + 1 FROM playlist_songs WHERE playlist_id = ?))"),
+  context_.db.run(QStringLiteral("INSERT INTO playlist_songs (playlist_id, song_id, position) VALUES "
+                                 "(?, ?, (SELECT COALESCE(MAX(position), 0) + 1 FROM playlist_songs WHERE playlist_id = ?)) "
+                                 "ON CONFLICT DO NOTHING"),
                   {playlistId, songId, playlistId});
   return Response::noContent();
 }

@@ -101,7 +101,7 @@ Response SongsApi::list(Request& request)
   QSqlQuery rows = context_.db.run(
       QStringLiteral("SELECT ") + songColumns() +
           QStringLiteral(" FROM songs s WHERE "
-                         "(? = '' OR s.song_name LIKE ? ESCAPE '\\' OR s.artist LIKE ? ESCAPE '\\') "
+                         "(? = '' OR lower(s.song_name) LIKE lower(?) ESCAPE '\\' OR lower(s.artist) LIKE lower(?) ESCAPE '\\') "
                          "AND (? = 0 OR EXISTS (SELECT 1 FROM favorites f WHERE f.song_id = s.id AND f.user_id = ?)) "
                          "AND (? = '' OR s.created_at < ? OR (s.created_at = ? AND s.id < ?)) "
                          "ORDER BY s.created_at DESC, s.id DESC LIMIT ?"),
@@ -140,7 +140,7 @@ Response SongsApi::setFavorite(Request& request, bool favorite)
   const QString songId = request.pathArguments.value(0);
   ownerOf(songId);
   if (favorite)
-    context_.db.run(QStringLiteral("INSERT OR IGNORE INTO favorites (user_id, song_id) VALUES (?, ?)"), {userId, songId});
+    context_.db.run(QStringLiteral("INSERT INTO favorites (user_id, song_id) VALUES (?, ?) ON CONFLICT DO NOTHING"), {userId, songId});
   else
     context_.db.run(QStringLiteral("DELETE FROM favorites WHERE user_id = ? AND song_id = ?"), {userId, songId});
   return Response::noContent();

@@ -1,66 +1,107 @@
 #include "database.h"
 
 #include <QSqlError>
+#include <QUrl>
 #include <QUuid>
 
 #include <stdexcept>
+#include <vector>
 
 namespace orvane::server {
 
 namespace {
 
-const char* const schema[] = {
-    R"(CREATE TABLE IF NOT EXISTS users (
-         id TEXT PRIMARY KEY, name TEXT NOT NULL, email TEXT NOT NULL UNIQUE COLLATE NOCASE,
-         password_hash TEXT NOT NULL, mfa_secret TEXT, created_at TEXT NOT NULL,
-         failed_sign_ins INTEGER NOT NULL DEFAULT 0, locked_until INTEGER NOT NULL DEFAULT 0))",
-    R"(CREATE TABLE IF NOT EXISTS sessions (
-         token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-         created_at INTEGER NOT NULL, last_used_at INTEGER NOT NULL DEFAULT 0))",
-    R"(CREATE TABLE IF NOT EXISTS pending_second_steps (
-         token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-         expires_at INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0))",
-    R"(CREATE TABLE IF NOT EXISTS recovery_codes (
-         user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, code_hash TEXT NOT NULL))",
-    R"(CREATE TABLE IF NOT EXISTS reset_codes (
-         user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE, code_hash TEXT NOT NULL,
-         expires_at INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0))",
-    R"(CREATE TABLE IF NOT EXISTS reset_requests (email_digest TEXT NOT NULL, requested_at INTEGER NOT NULL))",
-    "CREATE INDEX IF NOT EXISTS reset_requests_by_email ON reset_requests (email_digest, requested_at)",
-    R"(CREATE TABLE IF NOT EXISTS songs (
-         id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-         song_name TEXT NOT NULL, artist TEXT NOT NULL, hex_code TEXT NOT NULL, lyrics TEXT,
-         created_at TEXT NOT NULL, audio_file TEXT NOT NULL, cover_file TEXT NOT NULL,
-         waveform TEXT, share_token TEXT UNIQUE))",
-    "CREATE INDEX IF NOT EXISTS songs_by_date ON songs (created_at DESC, id DESC)",
-    R"(CREATE TABLE IF NOT EXISTS favorites (
-         user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-         song_id TEXT NOT NULL REFERENCES songs(id) ON DELETE CASCADE, PRIMARY KEY (user_id, song_id)))",
-    R"(CREATE TABLE IF NOT EXISTS playlists (
-         id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-         name TEXT NOT NULL, created_at TEXT NOT NULL, share_token TEXT UNIQUE))",
-    R"(CREATE TABLE IF NOT EXISTS playlist_songs (
-         playlist_id TEXT NOT NULL REFERENCES playlists(id) ON DELETE CASCADE,
-         song_id TEXT NOT NULL REFERENCES songs(id) ON DELETE CASCADE, position INTEGER NOT NULL,
-         PRIMARY KEY (playlist_id, song_id)))",
-    R"(CREATE TABLE IF NOT EXISTS upload_sessions (
-         id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-         file_name TEXT NOT NULL, size INTEGER NOT NULL, received INTEGER NOT NULL DEFAULT 0,
-         chunk_size INTEGER NOT NULL, updated_at INTEGER NOT NULL))",
+// Every version of the schema, in order. A database records the versions it has (schema_version)
+// and gets the later ones at start, each in one transaction. The first one is written so that
+// databases made before versions were recorded pass through it unchanged. Written for both
+// SQLite and PostgreSQL; whole numbers are BIGINT (seconds and byte counts pass 32 bits).
+const std::vector<std::vector<const char*>> migrations = {
+    {
+        R"(CREATE TABLE IF NOT EXISTS users (
+             id TEXT PRIMARY KEY, name TEXT NOT NULL, email TEXT NOT NULL UNIQUE,
+             password_hash TEXT NOT NULL, mfa_secret TEXT, created_at TEXT NOT NULL,
+             failed_sign_ins BIGINT NOT NULL DEFAULT 0, locked_until BIGINT NOT NULL DEFAULT 0))",
+        R"(CREATE TABLE IF NOT EXISTS sessions (
+             token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+             created_at BIGINT NOT NULL, last_used_at BIGINT NOT NULL DEFAULT 0))",
+        R"(CREATE TABLE IF NOT EXISTS pending_second_steps (
+             token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+             expires_at BIGINT NOT NULL, attempts BIGINT NOT NULL DEFAULT 0))",
+        R"(CREATE TABLE IF NOT EXISTS recovery_codes (
+             user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, code_hash TEXT NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS reset_codes (
+             user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE, code_hash TEXT NOT NULL,
+             expires_at BIGINT NOT NULL, attempts BIGINT NOT NULL DEFAULT 0))",
+        R"(CREATE TABLE IF NOT EXISTS reset_requests (email_digest TEXT NOT NULL, requested_at BIGINT NOT NULL))",
+        "CREATE INDEX IF NOT EXISTS reset_requests_by_email ON reset_requests (email_digest, requested_at)",
+        R"(CREATE TABLE IF NOT EXISTS songs (
+             id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+             song_name TEXT NOT NULL, artist TEXT NOT NULL, hex_code TEXT NOT NULL, lyrics TEXT,
+             created_at TEXT NOT NULL, audio_file TEXT NOT NULL, cover_file TEXT NOT NULL,
+             waveform TEXT, share_token TEXT UNIQUE))",
+        "CREATE INDEX IF NOT EXISTS songs_by_date ON songs (created_at DESC, id DESC)",
+        R"(CREATE TABLE IF NOT EXISTS favorites (
+             user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+             song_id TEXT NOT NULL REFERENCES songs(id) ON DELETE CASCADE, PRIMARY KEY (user_id, song_id)))",
+        R"(CREATE TABLE IF NOT EXISTS playlists (
+             id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+             name TEXT NOT NULL, created_at TEXT NOT NULL, share_token TEXT UNIQUE))",
+        R"(CREATE TABLE IF NOT EXISTS playlist_songs (
+             playlist_id TEXT NOT NULL REFERENCES playlists(id) ON DELETE CASCADE,
+             song_id TEXT NOT NULL REFERENCES songs(id) ON DELETE CASCADE, position BIGINT NOT NULL,
+             PRIMARY KEY (playlist_id, song_id)))",
+        R"(CREATE TABLE IF NOT EXISTS upload_sessions (
+             id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+             file_name TEXT NOT NULL, size BIGINT NOT NULL, received BIGINT NOT NULL DEFAULT 0,
+             chunk_size BIGINT NOT NULL, updated_at BIGINT NOT NULL))",
+    },
+    // Addresses are one account whatever their case, on both databases.
+    {"CREATE UNIQUE INDEX IF NOT EXISTS users_by_email ON users (lower(email))"},
 };
+
+bool isPostgresAddress(const QString& location)
+{
+  return location.startsWith(QStringLiteral("postgresql://")) || location.startsWith(QStringLiteral("postgres://"));
+}
+
+// postgresql://user[:password]@host[:port]/database; without a password libpq's own ways apply
+// (PGPASSWORD, ~/.pgpass).
+QSqlDatabase postgresConnection(const QString& location, const QString& name)
+{
+  const QUrl address(location);
+  const QString database = address.path().mid(1);
+  if (!address.isValid() || address.host().isEmpty() || database.isEmpty())
+    throw std::runtime_error("Bad database address: give postgresql://user@host[:port]/database");
+  QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+  connection.setHostName(address.host());
+  connection.setPort(address.port(5432));
+  connection.setDatabaseName(database);
+  connection.setUserName(address.userName(QUrl::FullyDecoded));
+  if (!address.password().isEmpty())
+    connection.setPassword(address.password(QUrl::FullyDecoded));
+  return connection;
+}
 
 }  // namespace
 
-Database::Database(const QString& path)
-    : connectionName_(QStringLiteral("orvane-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+Database::Database(const QString& location)
+    : connectionName_(QStringLiteral("orvane-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      dialect_(isPostgresAddress(location) ? Dialect::postgresql : Dialect::sqlite)
 {
-  QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-  database.setDatabaseName(path);
+  QSqlDatabase database;
+  if (dialect_ == Dialect::postgresql) {
+    database = postgresConnection(location, connectionName_);
+  } else {
+    database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    database.setDatabaseName(location);
+  }
   if (!database.open())
     throw std::runtime_error((QStringLiteral("Cannot open the database: ") + database.lastError().text()).toStdString());
-  run(QStringLiteral("PRAGMA foreign_keys = ON"));
-  run(QStringLiteral("PRAGMA journal_mode = WAL"));
-  createSchema();
+  if (dialect_ == Dialect::sqlite) {
+    run(QStringLiteral("PRAGMA foreign_keys = ON"));
+    run(QStringLiteral("PRAGMA journal_mode = WAL"));
+  }
+  migrate();
 }
 
 Database::~Database()
@@ -69,11 +110,31 @@ Database::~Database()
   QSqlDatabase::removeDatabase(connectionName_);
 }
 
-void Database::createSchema()
+void Database::migrate()
 {
-  for (const char* statement : schema)
-    run(QString::fromUtf8(statement));
-  // Databases made before sessions expired: their sessions count as used when they were made.
+  // Several server processes may start together on one PostgreSQL database: one migrates at a time.
+  if (dialect_ == Dialect::postgresql)
+    run(QStringLiteral("SELECT pg_advisory_lock(7301)"));
+  run(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)"));
+  if (dialect_ == Dialect::sqlite)
+    addSessionUseColumn();
+  const qint64 present = scalar(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM schema_version")).toLongLong();
+  for (qint64 version = present + 1; version <= qint64(migrations.size()); ++version) {
+    transaction([&] {
+      for (const char* statement : migrations[size_t(version - 1)])
+        run(QString::fromUtf8(statement));
+      run(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {version});
+    });
+  }
+  if (dialect_ == Dialect::postgresql)
+    run(QStringLiteral("SELECT pg_advisory_unlock(7301)"));
+}
+
+void Database::addSessionUseColumn()
+{
+  // SQLite databases made before sessions expired: their sessions count as used when made.
+  if (!scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sessions'")).isValid())
+    return;
   if (!scalar(QStringLiteral("SELECT 1 FROM pragma_table_info('sessions') WHERE name = 'last_used_at'")).isValid()) {
     run(QStringLiteral("ALTER TABLE sessions ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0"));
     run(QStringLiteral("UPDATE sessions SET last_used_at = created_at"));

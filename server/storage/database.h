@@ -9,12 +9,16 @@
 
 namespace orvane::server {
 
-// The server's SQLite database. Every statement is prepared and takes its values as bound
-// parameters; no outside text is ever part of SQL.
+// The server's database: a SQLite file, or PostgreSQL for several server processes. Every
+// statement is prepared and takes its values as bound parameters; no outside text is ever part
+// of SQL. The statements are written for both.
 class Database {
 public:
-  // Opens (and creates or upgrades) the database file; throws std::runtime_error on failure.
-  explicit Database(const QString& path);
+  enum class Dialect { sqlite, postgresql };
+
+  // Opens (and creates or upgrades) the database: a SQLite file's path, or a
+  // postgresql://user@host[:port]/database address. Throws std::runtime_error on failure.
+  explicit Database(const QString& location);
   ~Database();
 
   // Runs a statement with positional values; throws std::runtime_error when it fails.
@@ -36,11 +40,15 @@ public:
     }
   }
 
+  Dialect dialect() const { return dialect_; }
+
 private:
   QSqlDatabase db() const { return QSqlDatabase::database(connectionName_); }
-  void createSchema();
+  void migrate();
+  void addSessionUseColumn();
 
   QString connectionName_;
+  Dialect dialect_;
 };
 
 }  // namespace orvane::server
