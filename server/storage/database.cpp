@@ -144,6 +144,12 @@ void Database::addSessionUseColumn()
 QSqlQuery Database::run(const QString& sql, std::initializer_list<QVariant> values)
 {
   QSqlQuery query(db());
+  // PostgreSQL prepares no schema statements; those never take values, so they run as they are.
+  if (values.size() == 0) {
+    if (!query.exec(sql))
+      throw std::runtime_error((QStringLiteral("Statement failed: ") + query.lastError().text()).toStdString());
+    return query;
+  }
   if (!query.prepare(sql))
     throw std::runtime_error((QStringLiteral("Bad statement: ") + query.lastError().text()).toStdString());
   for (const QVariant& value : values)

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "support/test_database.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -20,6 +21,7 @@ struct Faults : ::testing::Test {
   {
     server::ServerOptions options;
     options.dataFolder = folder.path();
+    options.database = freshTestDatabase();
     options.faultRules = rules;
     auto app = std::make_unique<server::ServerApp>(options);
     EXPECT_NE(app->listen(), 0);

@@ -2,6 +2,7 @@
 
 #include "demo/demo_seeder.h"
 #include "songs/song_store.h"
+#include "support/test_database.h"
 
 namespace orvane::testing {
 
@@ -16,6 +17,7 @@ void ServerSuite::startServer(server::ServerOptions options)
 {
   folder_ = std::make_unique<QTemporaryDir>();
   options.dataFolder = folder_->path();
+  options.database = freshTestDatabase();
   app_ = std::make_unique<server::ServerApp>(options);
   app_->context().now = [] { return QDateTime::currentDateTimeUtc().addSecs(clockOffsetSeconds_); };
   ASSERT_NE(app_->listen(), 0);

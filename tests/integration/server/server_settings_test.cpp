@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "support/test_database.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -25,6 +26,7 @@ struct Server {
   explicit Server(server::ServerOptions options)
   {
     options.dataFolder = folder.path();
+    options.database = freshTestDatabase();
     app = std::make_unique<server::ServerApp>(options);
     EXPECT_NE(app->listen(), 0);
     http = std::make_unique<HttpProbe>(app->baseUrl());
