@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Song-list pages with a large library: orvane-server --demo with SONGS extra songs on SQLite, or
+# on PostgreSQL when run under tests/support/with_postgres.sh (its default database). Measures
+# the first page, a page deep in the list (by its cursor) and a search, with wrk on loopback.
+# Usage: [tests/support/with_postgres.sh] bench/server/list_scale.sh [build/release/bin] [SONGS=100000]
+set -euo pipefail
+bin=${1:-build/release/bin}
+songs=${2:-100000}
+work=$(mktemp -d)
+pids=()
+cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+database=()
+kind=SQLite
+if [ -n "${ORVANE_TEST_POSTGRES:-}" ]; then
+  database=(--database "$ORVANE_TEST_POSTGRES/postgres")
+  kind=PostgreSQL
+fi
+started=$(date +%s)
+"$bin/orvane-server" --demo --demo-songs "$songs" --port 0 --data "$work/data" "${database[@]}" > "$work/server.log" 2>&1 &
+pids+=($!)
+base=""
+for _ in $(seq 1 3000); do
+  base=$(sed -n 's/^Orvane server on //p' "$work/server.log"); [ -n "$base" ] && break; sleep 0.1
+done
+[ -n "$base" ] || { echo "orvane-server did not start; its log:"; cat "$work/server.log"; exit 1; }
+echo "== $kind, $songs extra songs (seeded in $(( $(date +%s) - started )) s)"
+token=$(curl -s -X POST "$base/auth/login" -H 'Content-Type: application/json' \
+  -d '{"email":"demo@orvane.test","password":"demo-password"}' | sed -n 's/.*"token":"\([^"]*\)".*/\1/p')
+cursor=""
+for _ in $(seq 1 200); do  # 200 pages down, as a long scroll would go
+  cursor=$(curl -s -H "Authorization: Bearer $token" "$base/song/list?limit=20${cursor:+&cursor=$cursor}" |
+           sed -n 's/.*"next_cursor":"\([^"]*\)".*/\1/p')
+done
+for what in "first page|/song/list?limit=20" "page 201|/song/list?limit=20&cursor=$cursor" \
+            "search|/song/list?limit=20&q=Song%2099999"; do
+  echo "-- ${what%%|*}"
+  wrk -t2 -c8 -d5s -H "Authorization: Bearer $token" "$base${what#*|}" | grep -E "Requests/sec|Latency"
+done
