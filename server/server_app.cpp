@@ -37,7 +37,10 @@ ServerApp::ServerApp(const ServerOptions& options)
       playlists_(context_, accounts_),
       uploads_(context_, accounts_, options.uploads),
       media_(context_),
-      devices_(accounts_),
+      relay_(database_.dialect() == Database::Dialect::postgresql
+                 ? std::make_unique<ChannelRelay>(database_, [this] { return context_.now().toMSecsSinceEpoch(); })
+                 : nullptr),
+      devices_(accounts_, relay_.get()),
       http_(router_, faults_)
 {
   for (const QString& rule : options.faultRules)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/accounts_api.h"
+#include "devices/channel_relay.h"
 #include "devices/device_channel.h"
 #include "http/fault_injection.h"
 #include "http/http_server.h"
@@ -65,6 +66,8 @@ private:
   PlaylistsApi playlists_;
   UploadsApi uploads_;
   MediaApi media_;
+  // Only on PostgreSQL, where other servers may share the database.
+  std::unique_ptr<ChannelRelay> relay_;
   DeviceChannel devices_;
   HttpServer http_;
   QTimer purgeTimer_;

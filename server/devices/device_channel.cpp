@@ -1,5 +1,7 @@
 #include "device_channel.h"
 
+#include "channel_relay.h"
+
 #include "accounts/accounts_api.h"
 
 #include <QRegularExpression>
@@ -54,15 +56,24 @@ struct DeviceChannel::Device {
   std::unique_ptr<QTimer> silence;
 };
 
-DeviceChannel::DeviceChannel(AccountsApi& accounts, QObject* parent)
+DeviceChannel::DeviceChannel(AccountsApi& accounts, ChannelRelay* relay, QObject* parent)
     : QObject(parent),
       accounts_(accounts),
+      relay_(relay),
       handshakes_(QStringLiteral("orvane-server"), QWebSocketServer::NonSecureMode)
 {
   connect(&handshakes_, &QWebSocketServer::newConnection, this, [this] {
     while (QWebSocket* socket = handshakes_.nextPendingConnection())
       join(socket);
   });
+  if (relay_) {
+    connect(relay_, &ChannelRelay::devicesChanged, this, [this](const QString& userId) {
+      dropReplacedElsewhere(userId);
+      announceDevices(userId);
+    });
+    connect(relay_, &ChannelRelay::deviceGone, this, &DeviceChannel::tellGone);
+    connect(relay_, &ChannelRelay::frameArrived, this, &DeviceChannel::deliver);
+  }
 }
 
 DeviceChannel::~DeviceChannel()
@@ -100,11 +111,8 @@ void DeviceChannel::join(QWebSocket* socket)
   socket->setMaxAllowedIncomingMessageSize(messageLimit);
   socket->setMaxAllowedIncomingFrameSize(messageLimit);
   // A second connection of the same device takes the place of the first, which ends silently.
-  if (Device* earlier = find(userId, admission.deviceId)) {
-    earlier->socket->disconnect(this);
-    earlier->socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Replaced by a newer connection"));
-    std::erase_if(devices_, [earlier](const auto& device) { return device.get() == earlier; });
-  }
+  if (Device* earlier = find(userId, admission.deviceId))
+    forget(earlier);
   auto device = std::make_unique<Device>();
   device->userId = userId;
   device->token = admission.token;
@@ -120,7 +128,32 @@ void DeviceChannel::join(QWebSocket* socket)
   connect(socket, &QWebSocket::disconnected, this, [this, joined] { leave(joined); });
   device->silence->start();
   devices_.push_back(std::move(device));
-  announceDevices(userId);
+  // With a relay every server, this one too, hears of the join and sends the list.
+  if (relay_)
+    relay_->joined(userId, joined->listed);
+  else
+    announceDevices(userId);
+}
+
+void DeviceChannel::forget(Device* device)
+{
+  device->socket->disconnect(this);
+  device->socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Replaced by a newer connection"));
+  std::erase_if(devices_, [device](const auto& entry) { return entry.get() == device; });
+}
+
+void DeviceChannel::dropReplacedElsewhere(const QString& userId)
+{
+  std::vector<Device*> replaced;
+  for (const auto& device : devices_) {
+    if (device->userId != userId)
+      continue;
+    const QString server = relay_->serverOf(userId, device->listed.id);
+    if (!server.isEmpty() && server != relay_->processId())
+      replaced.push_back(device.get());
+  }
+  for (Device* device : replaced)
+    forget(device);
 }
 
 void DeviceChannel::leave(Device* device)
@@ -129,14 +162,36 @@ void DeviceChannel::leave(Device* device)
   if (it == devices_.end())
     return;
   const QString userId = device->userId;
-  const QString gone = goneFrame(device->listed.id);
+  const QString deviceId = device->listed.id;
   (*it)->socket->disconnect(this);
   devices_.erase(it);
+  // With a relay the announcements come back to every server, unless the device is online on
+  // another server by now.
+  if (relay_) {
+    relay_->left(userId, deviceId);
+    return;
+  }
+  tellGone(userId, deviceId);
+  announceDevices(userId);
+}
+
+void DeviceChannel::tellGone(const QString& userId, const QString& deviceId)
+{
+  const QString gone = goneFrame(deviceId);
   for (const auto& other : devices_) {
-    if (other->userId == userId)
+    if (other->userId == userId && other->listed.id != deviceId)
       other->socket->sendTextMessage(gone);
   }
-  announceDevices(userId);
+}
+
+void DeviceChannel::deliver(const QString& userId, const QString& toDevice, const QString& fromDevice, const QString& frame)
+{
+  for (const auto& device : devices_) {
+    if (device->userId != userId || device->listed.id == fromDevice)
+      continue;
+    if (toDevice.isEmpty() || device->listed.id == toDevice)
+      device->socket->sendTextMessage(frame);
+  }
 }
 
 void DeviceChannel::receive(Device* device, const QString& text)
@@ -152,16 +207,21 @@ void DeviceChannel::receive(Device* device, const QString& text)
     return;
   switch (frame->kind) {
   case DeviceFrame::Kind::ping: return;
-  case DeviceFrame::Kind::command:
-    if (Device* target = find(device->userId, frame->to); target && target != device)
-      target->socket->sendTextMessage(relayedCommand(device->listed.id, *frame));
+  case DeviceFrame::Kind::command: {
+    if (frame->to == device->listed.id)
+      return;
+    const QString relayed = relayedCommand(device->listed.id, *frame);
+    if (Device* target = find(device->userId, frame->to))
+      target->socket->sendTextMessage(relayed);
+    else if (relay_ && !relay_->serverOf(device->userId, frame->to).isEmpty())
+      relay_->forward(device->userId, frame->to, device->listed.id, relayed);
     return;
+  }
   case DeviceFrame::Kind::state: {
     const QString relayed = relayedState(device->listed.id, *frame);
-    for (const auto& other : devices_) {
-      if (other->userId == device->userId && other.get() != device)
-        other->socket->sendTextMessage(relayed);
-    }
+    deliver(device->userId, {}, device->listed.id, relayed);
+    if (relay_)
+      relay_->forward(device->userId, {}, device->listed.id, relayed);
     return;
   }
   }
@@ -177,6 +237,11 @@ void DeviceChannel::announceDevices(const QString& userId)
 }
 
 QList<ListedDevice> DeviceChannel::devicesOf(const QString& userId) const
+{
+  return relay_ ? relay_->devicesOf(userId) : localDevicesOf(userId);
+}
+
+QList<ListedDevice> DeviceChannel::localDevicesOf(const QString& userId) const
 {
   QList<ListedDevice> listed;
   for (const auto& device : devices_) {

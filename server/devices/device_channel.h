@@ -15,6 +15,7 @@ class QWebSocket;
 namespace orvane::server {
 
 class AccountsApi;
+class ChannelRelay;
 
 // The device channel: every signed-in device keeps one WebSocket here. Each device learns which
 // devices of its own account are online, and commands and playback states travel between them.
@@ -29,7 +30,8 @@ public:
   // never close its socket).
   static constexpr std::chrono::seconds silenceLimit{75};
 
-  explicit DeviceChannel(AccountsApi& accounts, QObject* parent = nullptr);
+  // With a relay, the devices of the other servers of the same database count too.
+  explicit DeviceChannel(AccountsApi& accounts, ChannelRelay* relay = nullptr, QObject* parent = nullptr);
   ~DeviceChannel() override;
 
   // An upgrade request to the channel's path, before the handshake: refused with 401 without a
@@ -38,6 +40,8 @@ public:
 
   // The devices online for an account, in the order they joined.
   QList<ListedDevice> devicesOf(const QString& userId) const;
+  // The devices of the account connected to this server.
+  QList<ListedDevice> localDevicesOf(const QString& userId) const;
 
 private:
   struct Device;
@@ -46,9 +50,14 @@ private:
   void leave(Device* device);
   void receive(Device* device, const QString& text);
   void announceDevices(const QString& userId);
+  void tellGone(const QString& userId, const QString& deviceId);
+  void deliver(const QString& userId, const QString& toDevice, const QString& fromDevice, const QString& frame);
+  void dropReplacedElsewhere(const QString& userId);
+  void forget(Device* device);
   Device* find(const QString& userId, const QString& deviceId) const;
 
   AccountsApi& accounts_;
+  ChannelRelay* relay_;
   QWebSocketServer handshakes_;
   std::vector<std::unique_ptr<Device>> devices_;
 };

@@ -57,6 +57,17 @@ const std::vector<std::vector<const char*>> migrations = {
     },
     // Addresses are one account whatever their case, on both databases.
     {"CREATE UNIQUE INDEX IF NOT EXISTS users_by_email ON users (lower(email))"},
+    // The device channel shared by the servers of one PostgreSQL database: who is online where,
+    // and the frames on their way between servers.
+    {
+        R"(CREATE TABLE IF NOT EXISTS channel_devices (
+             user_id TEXT NOT NULL, device_id TEXT NOT NULL, name TEXT NOT NULL, platform TEXT NOT NULL,
+             process_id TEXT NOT NULL, joined_at BIGINT NOT NULL, seen_at BIGINT NOT NULL,
+             PRIMARY KEY (user_id, device_id)))",
+        R"(CREATE TABLE IF NOT EXISTS channel_frames (
+             id TEXT PRIMARY KEY, process_id TEXT NOT NULL, user_id TEXT NOT NULL, to_device TEXT NOT NULL,
+             from_device TEXT NOT NULL, frame TEXT NOT NULL, sent_at BIGINT NOT NULL))",
+    },
 };
 
 bool isPostgresAddress(const QString& location)

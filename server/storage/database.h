@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -41,6 +42,8 @@ public:
   }
 
   Dialect dialect() const { return dialect_; }
+  // For PostgreSQL's notifications (LISTEN/NOTIFY).
+  QSqlDriver* driver() const { return db().driver(); }
 
 private:
   QSqlDatabase db() const { return QSqlDatabase::database(connectionName_); }

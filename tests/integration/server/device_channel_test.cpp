@@ -1,6 +1,7 @@
 #include "server_fixture.h"
 
 #include "support/channel_client.h"
+#include "support/test_database.h"
 
 #include <QJsonArray>
 #include <QTcpSocket>
@@ -184,6 +185,71 @@ TEST_F(DeviceChannelTest, AnEndedSessionEndsItsChannel)
   gadget->send({{QStringLiteral("type"), QStringLiteral("ping")}});
   EXPECT_TRUE(runUntil([&] { return gadget->closed; }));
   EXPECT_TRUE(app().devices().devicesOf(account.id).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Two servers of one PostgreSQL database, each with devices of its own; only under with_postgres.sh.
+TEST(DeviceChannelAcrossServers, DevicesOnDifferentServersSeeAndControlEachOther)
+{
+  const QString database = freshTestDatabase();
+  if (database.isEmpty())
+    GTEST_SKIP() << "needs a PostgreSQL cluster (tests/support/with_postgres.sh)";
+  QTemporaryDir sharedMedia;
+  server::ServerOptions options;
+  options.dataFolder = sharedMedia.path();
+  options.database = database;
+  auto first = std::make_unique<server::ServerApp>(options);
+  server::ServerApp second(options);
+  ASSERT_NE(first->listen(), 0);
+  ASSERT_NE(second.listen(), 0);
+  HttpProbe http(first->baseUrl());
+  ASSERT_EQ(http.postJson(QStringLiteral("/auth/signup"), {{QStringLiteral("name"), QStringLiteral("Two")},
+                                                          {QStringLiteral("email"), QStringLiteral("two@example.test")},
+                                                          {QStringLiteral("password"), QStringLiteral("correct horse")}})
+                .status,
+            201);
+  const QString token = HttpProbe(second.baseUrl())
+                            .postJson(QStringLiteral("/auth/login"), {{QStringLiteral("email"), QStringLiteral("two@example.test")},
+                                                                      {QStringLiteral("password"), QStringLiteral("correct horse")}})
+                            .json()
+                            .value(QStringLiteral("token"))
+                            .toString();
+  ChannelClient laptop(ChannelClient::addressOf(first->baseUrl(), token, QStringLiteral("laptop")));
+  ASSERT_TRUE(laptop.waitOpen());
+  ChannelClient tv(ChannelClient::addressOf(second.baseUrl(), token, QStringLiteral("tv")));
+  ASSERT_TRUE(tv.waitOpen());
+  ASSERT_TRUE(runUntil([&] { return laptop.listedIds().size() == 2 && tv.listedIds().size() == 2; }));
+  EXPECT_EQ(laptop.listedIds(), (QStringList{QStringLiteral("laptop"), QStringLiteral("tv")}));
+
+  laptop.send({{QStringLiteral("type"), QStringLiteral("command")}, {QStringLiteral("to"), QStringLiteral("tv")},
+               {QStringLiteral("action"), QStringLiteral("play")}, {QStringLiteral("data"), QJsonObject{{QStringLiteral("position_ms"), 5}}}});
+  ASSERT_TRUE(tv.waitFor(QStringLiteral("command")));
+  EXPECT_EQ(tv.ofType(QStringLiteral("command")).first()[QStringLiteral("from")].toString(), QStringLiteral("laptop"));
+  tv.send({{QStringLiteral("type"), QStringLiteral("state")}, {QStringLiteral("data"), QJsonObject{{QStringLiteral("playing"), true}}}});
+  ASSERT_TRUE(laptop.waitFor(QStringLiteral("state")));
+  EXPECT_TRUE(laptop.ofType(QStringLiteral("state")).first()[QStringLiteral("data")].toObject()[QStringLiteral("playing")].toBool());
+  EXPECT_EQ(tv.ofType(QStringLiteral("state")).size(), 0);
+
+  // The TV comes back on the laptop's server: the old connection ends, nobody hears it went.
+  ChannelClient tvAgain(ChannelClient::addressOf(first->baseUrl(), token, QStringLiteral("tv")));
+  ASSERT_TRUE(tvAgain.waitOpen());
+  ASSERT_TRUE(runUntil([&] { return tv.closed; }));
+  EXPECT_TRUE(laptop.ofType(QStringLiteral("gone")).isEmpty());
+
+  tvAgain.socket->close();
+  ASSERT_TRUE(laptop.waitFor(QStringLiteral("gone")));
+  ASSERT_TRUE(runUntil([&] { return laptop.listedIds() == QStringList{QStringLiteral("laptop")}; }));
+
+  // A server that stops takes its devices off the others' lists.
+  ChannelClient phone(ChannelClient::addressOf(first->baseUrl(), token, QStringLiteral("phone")));
+  ChannelClient radio(ChannelClient::addressOf(second.baseUrl(), token, QStringLiteral("radio")));
+  ASSERT_TRUE(phone.waitOpen() && radio.waitOpen());
+  ASSERT_TRUE(runUntil([&] { return radio.listedIds().size() == 3; }));
+  first.reset();
+  ASSERT_TRUE(runUntil([&] { return radio.listedIds() == QStringList{QStringLiteral("radio")}; }));
 }
 
 }  // namespace

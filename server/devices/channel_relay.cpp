@@ -1,0 +1,133 @@
+#include "channel_relay.h"
+
+#include "security/crypto.h"
+#include "storage/database.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDriver>
+
+namespace orvane::server {
+
+namespace {
+
+// An empty text, not NULL: the columns take no NULL, and Qt binds a null QString as one.
+QString text(const QString& value) { return value.isNull() ? QStringLiteral("") : value; }
+
+}  // namespace
+
+ChannelRelay::ChannelRelay(Database& database, std::function<qint64()> nowMilliseconds, QObject* parent)
+    : QObject(parent), database_(database), now_(std::move(nowMilliseconds)), processId_(crypto::randomHex(16))
+{
+  QSqlDriver* driver = database_.driver();
+  driver->subscribeToNotification(channelName);
+  connect(driver, &QSqlDriver::notification, this,
+          [this](const QString& name, QSqlDriver::NotificationSource, const QVariant& payload) {
+            if (name == channelName)
+              onNotification(payload.toString());
+          });
+  heartbeat_.setInterval(std::chrono::milliseconds(aliveMilliseconds / 3));
+  connect(&heartbeat_, &QTimer::timeout, this, &ChannelRelay::stillHere);
+  heartbeat_.start();
+}
+
+ChannelRelay::~ChannelRelay()
+{
+  database_.driver()->unsubscribeFromNotification(channelName);
+  // The other servers' devices learn at once that this server's devices went with it.
+  QSqlQuery users = database_.run(QStringLiteral("SELECT DISTINCT user_id FROM channel_devices WHERE process_id = ?"),
+                                  {processId_});
+  QStringList affected;
+  while (users.next())
+    affected << users.value(0).toString();
+  database_.run(QStringLiteral("DELETE FROM channel_devices WHERE process_id = ?"), {processId_});
+  for (const QString& userId : affected)
+    announce({{QStringLiteral("kind"), QStringLiteral("devices")}, {QStringLiteral("user"), userId}});
+}
+
+void ChannelRelay::announce(const QJsonObject& message)
+{
+  database_.run(QStringLiteral("SELECT pg_notify(?, ?)"),
+                {channelName, QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))});
+}
+
+void ChannelRelay::joined(const QString& userId, const ListedDevice& device)
+{
+  const qint64 now = now_();
+  database_.run(QStringLiteral("INSERT INTO channel_devices (user_id, device_id, name, platform, process_id, joined_at, "
+                               "seen_at) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, device_id) DO UPDATE SET "
+                               "name = excluded.name, platform = excluded.platform, process_id = excluded.process_id, "
+                               "joined_at = excluded.joined_at, seen_at = excluded.seen_at"),
+                {userId, device.id, text(device.name), text(device.platform), processId_, now, now});
+  announce({{QStringLiteral("kind"), QStringLiteral("devices")}, {QStringLiteral("user"), userId}});
+}
+
+bool ChannelRelay::left(const QString& userId, const QString& deviceId)
+{
+  const QSqlQuery removed = database_.run(
+      QStringLiteral("DELETE FROM channel_devices WHERE user_id = ? AND device_id = ? AND process_id = ?"),
+      {userId, deviceId, processId_});
+  if (removed.numRowsAffected() < 1)
+    return false;
+  announce({{QStringLiteral("kind"), QStringLiteral("gone")}, {QStringLiteral("user"), userId},
+            {QStringLiteral("device"), deviceId}});
+  announce({{QStringLiteral("kind"), QStringLiteral("devices")}, {QStringLiteral("user"), userId}});
+  return true;
+}
+
+QList<ListedDevice> ChannelRelay::devicesOf(const QString& userId)
+{
+  QSqlQuery rows = database_.run(QStringLiteral("SELECT device_id, name, platform FROM channel_devices "
+                                                "WHERE user_id = ? AND seen_at >= ? ORDER BY joined_at, device_id"),
+                                 {userId, now_() - aliveMilliseconds});
+  QList<ListedDevice> devices;
+  while (rows.next())
+    devices.append({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString()});
+  return devices;
+}
+
+QString ChannelRelay::serverOf(const QString& userId, const QString& deviceId)
+{
+  return database_
+      .scalar(QStringLiteral("SELECT process_id FROM channel_devices WHERE user_id = ? AND device_id = ? AND seen_at >= ?"),
+              {userId, deviceId, now_() - aliveMilliseconds})
+      .toString();
+}
+
+void ChannelRelay::forward(const QString& userId, const QString& toDevice, const QString& fromDevice, const QString& frame)
+{
+  const QString id = crypto::randomHex(16);
+  database_.run(QStringLiteral("INSERT INTO channel_frames (id, process_id, user_id, to_device, from_device, frame, sent_at) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {id, processId_, userId, text(toDevice), fromDevice, frame, now_()});
+  announce({{QStringLiteral("kind"), QStringLiteral("frame")}, {QStringLiteral("id"), id}});
+}
+
+void ChannelRelay::onNotification(const QString& payload)
+{
+  const QJsonObject message = QJsonDocument::fromJson(payload.toUtf8()).object();
+  const QString kind = message.value(QStringLiteral("kind")).toString();
+  const QString userId = message.value(QStringLiteral("user")).toString();
+  if (kind == QStringLiteral("devices")) {
+    Q_EMIT devicesChanged(userId);
+  } else if (kind == QStringLiteral("gone")) {
+    Q_EMIT deviceGone(userId, message.value(QStringLiteral("device")).toString());
+  } else if (kind == QStringLiteral("frame")) {
+    QSqlQuery row = database_.run(QStringLiteral("SELECT process_id, user_id, to_device, from_device, frame "
+                                                 "FROM channel_frames WHERE id = ?"),
+                                  {message.value(QStringLiteral("id")).toString()});
+    // The sender's own server delivered to its own devices already.
+    if (row.next() && row.value(0).toString() != processId_)
+      Q_EMIT frameArrived(row.value(1).toString(), row.value(2).toString(), row.value(3).toString(), row.value(4).toString());
+  }
+}
+
+void ChannelRelay::stillHere()
+{
+  const qint64 now = now_();
+  database_.run(QStringLiteral("UPDATE channel_devices SET seen_at = ? WHERE process_id = ?"), {now, processId_});
+  database_.run(QStringLiteral("DELETE FROM channel_devices WHERE seen_at < ?"), {now - aliveMilliseconds});
+  database_.run(QStringLiteral("DELETE FROM channel_frames WHERE sent_at < ?"), {now - aliveMilliseconds});
+}
+
+}  // namespace orvane::server
