@@ -2,10 +2,12 @@
 # Song-list pages with a large library: orvane-server --demo with SONGS extra songs on SQLite, or
 # on PostgreSQL when run under tests/support/with_postgres.sh (its default database). Measures
 # the first page, a page deep in the list (by its cursor) and a search, with wrk on loopback.
-# Usage: [tests/support/with_postgres.sh] bench/server/list_scale.sh [build/release/bin] [SONGS=100000]
+# With PostgreSQL and "two", a second server on the same database takes half of the load.
+# Usage: [tests/support/with_postgres.sh] bench/server/list_scale.sh [build/release/bin] [SONGS=100000] [one|two]
 set -euo pipefail
 bin=${1:-build/release/bin}
 songs=${2:-100000}
+servers=${3:-one}
 work=$(mktemp -d)
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"; }
@@ -24,7 +26,18 @@ for _ in $(seq 1 3000); do
   base=$(sed -n 's/^Orvane server on //p' "$work/server.log"); [ -n "$base" ] && break; sleep 0.1
 done
 [ -n "$base" ] || { echo "orvane-server did not start; its log:"; cat "$work/server.log"; exit 1; }
-echo "== $kind, $songs extra songs (seeded in $(( $(date +%s) - started )) s)"
+echo "== $kind, $songs extra songs (seeded in $(( $(date +%s) - started )) s), $servers server(s)"
+bases=("$base")
+if [ "$servers" = two ] && [ "$kind" = PostgreSQL ]; then
+  "$bin/orvane-server" --port 0 --data "$work/data" "${database[@]}" > "$work/server2.log" 2>&1 &
+  pids+=($!)
+  second=""
+  for _ in $(seq 1 300); do
+    second=$(sed -n 's/^Orvane server on //p' "$work/server2.log"); [ -n "$second" ] && break; sleep 0.1
+  done
+  [ -n "$second" ] || { cat "$work/server2.log"; exit 1; }
+  bases+=("$second")
+fi
 token=$(curl -s -X POST "$base/auth/login" -H 'Content-Type: application/json' \
   -d '{"email":"demo@orvane.test","password":"demo-password"}' | sed -n 's/.*"token":"\([^"]*\)".*/\1/p')
 cursor=""
@@ -35,5 +48,12 @@ done
 for what in "first page|/song/list?limit=20" "page 201|/song/list?limit=20&cursor=$cursor" \
             "search|/song/list?limit=20&q=Song%2099999"; do
   echo "-- ${what%%|*}"
-  wrk -t2 -c8 -d5s -H "Authorization: Bearer $token" "$base${what#*|}" | grep -E "Requests/sec|Latency"
+  runs=()
+  for address in "${bases[@]}"; do  # each server gets its share of the 8 connections at once
+    wrk -t1 -c$((8 / ${#bases[@]})) -d5s -H "Authorization: Bearer $token" "$address${what#*|}" > "$work/wrk.${#runs[@]}" &
+    runs+=($!)
+  done
+  wait "${runs[@]}"
+  grep -hE "Requests/sec|Latency" "$work"/wrk.*
+  rm -f "$work"/wrk.*
 done
