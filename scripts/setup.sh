@@ -21,7 +21,7 @@ packages=(
   pulseaudio pulseaudio-utils ffmpeg
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   dpkg-dev desktop-file-utils appstream libxcb1-dev
-  libqt6sql6-psql postgresql
+  libqt6sql6-psql postgresql sqlite3
 )
 
 missing=()

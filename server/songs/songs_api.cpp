@@ -44,6 +44,24 @@ QString escapeHtml(const QString& text) { return text.toHtmlEscaped(); }
 
 }  // namespace
 
+// Matches by any part of the name or artist, taking three bound values (always the same kind of
+// pattern). SQLite finds them through its trigram table (one LIKE per lookup: an OR of two would
+// read the whole table), whose LIKE knows no escape character: texts with a wildcard in them are
+// compared one song at a time.
+QString SongsApi::searchCondition(const QString& text) const
+{
+  const bool literal = !text.contains(u'%') && !text.contains(u'_') && !text.contains(u'\\');
+  // Driven by the matches, so only they are read and sorted.
+  if (context_.db.dialect() == Database::Dialect::sqlite && literal && !text.isEmpty())
+    return QStringLiteral("(? <> '' AND s.rowid IN (SELECT rowid FROM songs_search WHERE songs_search.song_name LIKE ? "
+                          "UNION SELECT rowid FROM songs_search WHERE songs_search.artist LIKE ?)) ");
+  return QStringLiteral("(? = '' OR lower(s.song_name) LIKE lower(?) ESCAPE '\\' OR lower(s.artist) LIKE lower(?) ESCAPE '\\') ");
+}
+
+namespace {
+
+}  // namespace
+
 void SongsApi::addRoutes(Router& router)
 {
   router.add("GET", QStringLiteral("/song/list"), [this](Request& r) { return list(r); });
@@ -99,10 +117,8 @@ Response SongsApi::list(Request& request)
   const QString pattern = text.isEmpty() ? QStringLiteral("") : containsPattern(text);
   const QString date = afterDate.isNull() ? QStringLiteral("") : afterDate;
   QSqlQuery rows = context_.db.run(
-      QStringLiteral("SELECT ") + songColumns() +
-          QStringLiteral(" FROM songs s WHERE "
-                         "(? = '' OR lower(s.song_name) LIKE lower(?) ESCAPE '\\' OR lower(s.artist) LIKE lower(?) ESCAPE '\\') "
-                         "AND (? = 0 OR EXISTS (SELECT 1 FROM favorites f WHERE f.song_id = s.id AND f.user_id = ?)) "
+      QStringLiteral("SELECT ") + songColumns() + QStringLiteral(" FROM songs s WHERE ") + searchCondition(text) +
+          QStringLiteral("AND (? = 0 OR EXISTS (SELECT 1 FROM favorites f WHERE f.song_id = s.id AND f.user_id = ?)) "
                          "AND (? = '' OR s.created_at < ? OR (s.created_at = ? AND s.id < ?)) "
                          "ORDER BY s.created_at DESC, s.id DESC LIMIT ?"),
       {userId, userId, pattern, pattern, pattern, favoritesOnly ? 1 : 0, userId, date, date, date,

@@ -18,6 +18,7 @@ public:
 
 private:
   Response list(Request& request);
+  QString searchCondition(const QString& text) const;
   Response lyrics(Request& request);
   Response setFavorite(Request& request, bool favorite);
   Response share(Request& request);

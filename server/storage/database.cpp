@@ -68,7 +68,36 @@ const std::vector<std::vector<const char*>> migrations = {
              id TEXT PRIMARY KEY, process_id TEXT NOT NULL, user_id TEXT NOT NULL, to_device TEXT NOT NULL,
              from_device TEXT NOT NULL, frame TEXT NOT NULL, sent_at BIGINT NOT NULL))",
     },
+    // The search index (see onlyFor).
+    {},
 };
+
+// Steps of a version that only one of the databases takes: the search index, which each builds
+// its own way. Song names and artists are found by any part of them, which no ordinary index
+// serves: PostgreSQL indexes their trigrams (pg_trgm, an extension a database owner may add),
+// SQLite keeps an FTS5 table with the trigram tokenizer, filled by triggers.
+std::vector<const char*> onlyFor(Database::Dialect dialect, qint64 version)
+{
+  if (version != 4)
+    return {};
+  if (dialect == Database::Dialect::postgresql) {
+    return {"CREATE EXTENSION IF NOT EXISTS pg_trgm",
+            "CREATE INDEX IF NOT EXISTS songs_name_trigrams ON songs USING gin (lower(song_name) gin_trgm_ops)",
+            "CREATE INDEX IF NOT EXISTS songs_artist_trigrams ON songs USING gin (lower(artist) gin_trgm_ops)"};
+  }
+  return {"CREATE VIRTUAL TABLE IF NOT EXISTS songs_search USING fts5(song_name, artist, content='songs', "
+          "content_rowid='rowid', tokenize='trigram')",
+          "CREATE TRIGGER IF NOT EXISTS songs_search_insert AFTER INSERT ON songs BEGIN "
+          "INSERT INTO songs_search (rowid, song_name, artist) VALUES (new.rowid, new.song_name, new.artist); END",
+          "CREATE TRIGGER IF NOT EXISTS songs_search_delete AFTER DELETE ON songs BEGIN "
+          "INSERT INTO songs_search (songs_search, rowid, song_name, artist) "
+          "VALUES ('delete', old.rowid, old.song_name, old.artist); END",
+          "CREATE TRIGGER IF NOT EXISTS songs_search_update AFTER UPDATE OF song_name, artist ON songs BEGIN "
+          "INSERT INTO songs_search (songs_search, rowid, song_name, artist) "
+          "VALUES ('delete', old.rowid, old.song_name, old.artist); "
+          "INSERT INTO songs_search (rowid, song_name, artist) VALUES (new.rowid, new.song_name, new.artist); END",
+          "INSERT INTO songs_search (songs_search) VALUES ('rebuild')"};
+}
 
 bool isPostgresAddress(const QString& location)
 {
@@ -133,6 +162,8 @@ void Database::migrate()
   for (qint64 version = present + 1; version <= qint64(migrations.size()); ++version) {
     transaction([&] {
       for (const char* statement : migrations[size_t(version - 1)])
+        run(QString::fromUtf8(statement));
+      for (const char* statement : onlyFor(dialect_, version))
         run(QString::fromUtf8(statement));
       run(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {version});
     });

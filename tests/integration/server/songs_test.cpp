@@ -143,3 +143,45 @@ TEST_F(Songs, MalformedListRequestsAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Songs, SearchFindsAnyPartOfNameOrArtistWhateverItsCaseAndFollowsChanges)
+{
+  const Account owner = newAccount();
+  const QString percent = songOf(owner, QStringLiteral("Quasar Lullaby 50% Off"));
+  const QString renamed = songOf(owner, QStringLiteral("Zephyr Overture"));
+  const QString removed = songOf(owner, QStringLiteral("Zephyr Nocturne"));
+  const auto found = [&](const QString& text) {
+    QStringList names;
+    const QJsonObject reply = page(QStringLiteral("limit=100&q=") + QString::fromLatin1(QUrl::toPercentEncoding(text)));
+    for (const QJsonValue& item : reply.value(QStringLiteral("items")).toArray())
+      names << item[QStringLiteral("song_name")].toString();
+    return names;
+  };
+  struct Search {
+    QString text;
+    QStringList names;
+  };
+  const std::vector<Search> searches{
+      {QStringLiteral("quasar lull"), {QStringLiteral("Quasar Lullaby 50% Off")}},
+      {QStringLiteral("50%"), {QStringLiteral("Quasar Lullaby 50% Off")}},
+      {QStringLiteral("5_%"), {}},
+      {QStringLiteral("zephyr"), {QStringLiteral("Zephyr Nocturne"), QStringLiteral("Zephyr Overture")}},
+      {QStringLiteral("ZE"), {QStringLiteral("Zephyr Nocturne"), QStringLiteral("Zephyr Overture")}},
+  };
+  for (const Search& search : searches)
+    EXPECT_EQ(found(search.text).filter(QStringLiteral("Z")) + found(search.text).filter(QStringLiteral("Quasar")),
+              search.names)
+        << search.text.toStdString();
+  // Songs of the demo artist, found by a part of the artist.
+  EXPECT_FALSE(found(QStringLiteral("orthbou")).isEmpty());
+
+  ASSERT_EQ(http().send("PATCH", QStringLiteral("/song/") + renamed, R"({"song_name":"Aurora Overture"})", owner.token).status,
+            200);
+  ASSERT_EQ(http().send("DELETE", QStringLiteral("/song/") + removed, {}, owner.token).status, 204);
+  EXPECT_TRUE(found(QStringLiteral("zephyr")).isEmpty());
+  EXPECT_EQ(found(QStringLiteral("aurora ov")), QStringList{QStringLiteral("Aurora Overture")});
+}
+
+}  // namespace
