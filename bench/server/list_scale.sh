@@ -9,9 +9,6 @@ bin=${1:-build/release/bin}
 songs=${2:-100000}
 servers=${3:-one}
 work=$(mktemp -d)
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
 database=()
 kind=SQLite
 if [ -n "${ORVANE_TEST_POSTGRES:-}" ]; then
@@ -19,13 +16,9 @@ if [ -n "${ORVANE_TEST_POSTGRES:-}" ]; then
   kind=PostgreSQL
 fi
 started=$(date +%s)
-"$bin/orvane-server" --demo --demo-songs "$songs" --port 0 --data "$work/data" "${database[@]}" > "$work/server.log" 2>&1 &
-pids+=($!)
-base=""
-for _ in $(seq 1 3000); do
-  base=$(sed -n 's/^Orvane server on //p' "$work/server.log"); [ -n "$base" ] && break; sleep 0.1
-done
-[ -n "$base" ] || { echo "orvane-server did not start; its log:"; cat "$work/server.log"; exit 1; }
+server_options=(--demo-songs "$songs" "${database[@]}")
+start_seconds=300  # seeding 100,000 songs takes a while
+source "$(dirname "$0")/demo_server.sh"
 echo "== $kind, $songs extra songs (seeded in $(( $(date +%s) - started )) s), $servers server(s)"
 bases=("$base")
 if [ "$servers" = two ] && [ "$kind" = PostgreSQL ]; then

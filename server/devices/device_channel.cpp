@@ -1,6 +1,7 @@
 #include "device_channel.h"
 
 #include "channel_relay.h"
+#include "upgrade_gate.h"
 
 #include "accounts/accounts_api.h"
 
@@ -37,13 +38,6 @@ bool isUsableDeviceId(const QString& id)
 {
   static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
   return plain.match(id).hasMatch();
-}
-
-void refuse(QTcpSocket* socket, const QByteArray& status)
-{
-  QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-  socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-  socket->disconnectFromHost();
 }
 
 }  // namespace
@@ -86,11 +80,11 @@ void DeviceChannel::takeUpgrade(QTcpSocket* socket, const QUrl& target)
 {
   const Admission admission = admissionOf(target);
   if (accounts_.userForToken(admission.token).isEmpty()) {
-    refuse(socket, "401 Unauthorized");
+    UpgradeGate::refuse(socket, "401 Unauthorized");
     return;
   }
   if (!isUsableDeviceId(admission.deviceId)) {
-    refuse(socket, "400 Bad Request");
+    UpgradeGate::refuse(socket, "400 Bad Request");
     return;
   }
   socket->setParent(this);

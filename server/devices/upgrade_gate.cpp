@@ -11,12 +11,6 @@ namespace {
 // A client that sends no whole head in this time is not served.
 constexpr std::chrono::seconds headTimeLimit{15};
 
-void refuse(QTcpSocket* socket, const QByteArray& status)
-{
-  socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-  socket->disconnectFromHost();
-}
-
 bool asksForWebSocket(const QByteArray& head)
 {
   for (const QByteArray& line : head.split('\n')) {
@@ -28,6 +22,13 @@ bool asksForWebSocket(const QByteArray& head)
 }
 
 }  // namespace
+
+void UpgradeGate::refuse(QTcpSocket* socket, const QByteArray& status)
+{
+  connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  socket->disconnectFromHost();
+}
 
 UpgradeGate::UpgradeGate(QString channelPath, UpgradeTaker takeUpgrade, QObject* parent)
     : QTcpServer(parent), requestPrefix_("GET " + channelPath.toUtf8()), takeUpgrade_(std::move(takeUpgrade))

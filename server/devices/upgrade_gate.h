@@ -18,6 +18,9 @@ public:
 
   UpgradeGate(QString channelPath, UpgradeTaker takeUpgrade, QObject* parent = nullptr);
 
+  // Answers a request with the status and no body, closes the connection and lets the socket go.
+  static void refuse(QTcpSocket* socket, const QByteArray& status);
+
 protected:
   void incomingConnection(qintptr descriptor) override;
 

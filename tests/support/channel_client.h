@@ -1,10 +1,12 @@
 #pragma once
 
+#include "features/remote/model/channel_frames.h"
+
 #include "support/event_loop.h"
+#include "support/scripted_channel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrlQuery>
 #include <QWebSocket>
 
 #include <memory>
@@ -17,14 +19,7 @@ public:
   static QUrl addressOf(const QString& baseUrl, const QString& token, const QString& deviceId,
                         const QString& name = QStringLiteral("Test device"))
   {
-    QUrl url(QString(baseUrl).replace(0, 4, QStringLiteral("ws")) + QStringLiteral("/devices/remote"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("token"), token);
-    query.addQueryItem(QStringLiteral("device_id"), deviceId);
-    query.addQueryItem(QStringLiteral("name"), name);
-    query.addQueryItem(QStringLiteral("platform"), QStringLiteral("linux"));
-    url.setQuery(query);
-    return url;
+    return channelAddress(baseUrl, token, deviceId, name, QStringLiteral("linux"));
   }
 
   explicit ChannelClient(const QUrl& address)
@@ -39,15 +34,7 @@ public:
   bool waitOpen() { return runUntil([&] { return socket->state() == QAbstractSocket::ConnectedState || closed; }) && !closed; }
   void send(const QJsonObject& frame) { socket->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson())); }
   // The frames of a type received so far.
-  QList<QJsonObject> ofType(const QString& type) const
-  {
-    QList<QJsonObject> found;
-    for (const QJsonObject& frame : frames) {
-      if (frame.value(QStringLiteral("type")).toString() == type)
-        found.append(frame);
-    }
-    return found;
-  }
+  QList<QJsonObject> ofType(const QString& type) const { return framesOfType(frames, type); }
   bool waitFor(const QString& type, qsizetype count = 1)
   {
     return runUntil([&] { return ofType(type).size() >= count; });

@@ -69,14 +69,16 @@ void ScriptedChannel::dropAll()
   }
 }
 
-QList<QJsonObject> ScriptedChannel::receivedOfType(const QString& type) const
+QList<QJsonObject> framesOfType(const QList<QJsonObject>& frames, const QString& type)
 {
   QList<QJsonObject> found;
-  for (const QJsonObject& frame : received) {
+  for (const QJsonObject& frame : frames) {
     if (frame.value(QStringLiteral("type")).toString() == type)
       found.append(frame);
   }
   return found;
 }
+
+QList<QJsonObject> ScriptedChannel::receivedOfType(const QString& type) const { return framesOfType(received, type); }
 
 }  // namespace orvane::testing

@@ -10,6 +10,9 @@
 
 namespace orvane::testing {
 
+// The frames of one "type" among those received, in order.
+QList<QJsonObject> framesOfType(const QList<QJsonObject>& frames, const QString& type);
+
 // The device channel of a scripted server: turns the app's connections away until it is told to
 // accept them, then keeps what they send and sends what the test gives it.
 class ScriptedChannel : public QObject {

@@ -2,7 +2,6 @@
 
 #include "features/downloads/viewmodel/downloads.h"
 #include "features/remote/model/channel_frames.h"
-#include "features/remote/viewmodel/remote_connection.h"
 #include "features/remote/viewmodel/remote_output.h"
 
 #include <QFile>
@@ -78,8 +77,7 @@ std::optional<QString> CurrentSong::_remoteTarget() { return ref().read(remoteOu
 
 void CurrentSong::_sendRemote(const QString& action, const std::optional<QJsonObject>& data)
 {
-  if (const auto target = _remoteTarget())
-    ref().readHolder(remoteConnectionProvider)->sendCommand(*target, action, data);
+  sendToControlledDevice(ref(), action, data);
 }
 
 bool CurrentSong::isCurrent(const SongModel& song) const

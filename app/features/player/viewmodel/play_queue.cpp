@@ -5,7 +5,6 @@
 #include "sleep_timer.h"
 #include "playback_error.h"
 
-#include "features/remote/viewmodel/remote_connection.h"
 #include "features/remote/viewmodel/remote_output.h"
 
 namespace orvane {
@@ -86,8 +85,7 @@ std::optional<QString> PlayQueue::_remoteTarget() { return ref().read(remoteOutp
 
 void PlayQueue::_sendRemote(const QString& action, const std::optional<QJsonObject>& data)
 {
-  if (const auto target = _remoteTarget())
-    ref().readHolder(remoteConnectionProvider)->sendCommand(*target, action, data);
+  sendToControlledDevice(ref(), action, data);
 }
 
 std::optional<SongModel> PlayQueue::currentSong() { return ref().read(currentSongProvider); }

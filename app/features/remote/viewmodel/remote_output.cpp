@@ -4,6 +4,12 @@
 
 namespace orvane {
 
+void sendToControlledDevice(state::Ref& ref, const QString& action, const std::optional<QJsonObject>& data)
+{
+  if (const auto target = ref.read(remoteOutputProvider))
+    ref.readHolder(remoteConnectionProvider)->sendCommand(*target, action, data);
+}
+
 std::optional<QString> RemoteOutput::build()
 {
   const std::weak_ptr<void> alive = keepAlive();

@@ -25,6 +25,9 @@ public:
   std::optional<RemotePlaybackState> build() override;
 };
 
+// Sends the command to the device this one controls; while this device plays itself, nothing.
+void sendToControlledDevice(state::Ref& ref, const QString& action, const std::optional<QJsonObject>& data = std::nullopt);
+
 inline const state::HolderCell<RemoteOutput> remoteOutputProvider{QStringLiteral("remoteOutputProvider"),
                                                                   state::Lifetime::KeptAlive};
 inline const state::HolderCell<RemotePlayback> remotePlaybackProvider{QStringLiteral("remotePlaybackProvider"),
