@@ -3,7 +3,12 @@
 #include "my_app.h"
 
 #include "core/constants/dot_env.h"
+#include "core/command_line.h"
+#include "core/constants/server_address.h"
+#include "core/constants/server_constats.h"
 #include "core/desktop_window.h"
+#include "core/platform/desktop/file_key_store.h"
+#include "core/single_instance.h"
 #include "core/platform/service_providers.h"
 #include "core/platform/desktop/json_file_preferences.h"
 #include "core/platform/tray_icon.h"
@@ -13,6 +18,7 @@
 #include "core/state/state.h"
 #include "core/utils/diagnostics.h"
 #include "features/auth/repositories/auth_local_repository.h"
+#include "features/auth/repositories/login_store.h"
 #include "features/player/viewmodel/audio_player_provider.h"
 #include "features/downloads/viewmodel/downloads.h"
 #include "features/remote/repositories/remote_local_repository.h"
@@ -20,6 +26,7 @@
 #include "open_downloads.h"
 
 #include <QGuiApplication>
+#include <QTextStream>
 #include <QDir>
 #include <QQuickView>
 
@@ -42,12 +49,73 @@ std::shared_ptr<Service> borrowed(Service* service)
   return std::shared_ptr<Service>(service, [](Service*) {});
 }
 
+void say(const QString& line) { QTextStream(stdout) << line << Qt::endl; }
+
+// False when another copy runs: it was asked to come forward (or does not answer), and this one
+// ends before it touches any file the other one writes.
+bool becomeTheOnlyCopy(AppRun& run, const CommandLine& line)
+{
+  auto instance = std::make_unique<SingleInstance>(run.platform.standardFolders->runtime());
+  switch (instance->claim()) {
+  case SingleInstance::Claim::handedOver:
+    if (line.server)
+      say(QStringLiteral("--server is ignored: Orvane Music is already running with its own server."));
+    say(QStringLiteral("Orvane Music is already running; its window was brought forward."));
+    run.quit(0);
+    return false;
+  case SingleInstance::Claim::noAnswer:
+    say(QStringLiteral("Orvane Music is already running but does not answer."));
+    run.quit(1);
+    return false;
+  case SingleInstance::Claim::first:
+    break;
+  }
+  QObject::connect(instance.get(), &SingleInstance::activationRequested, &run, [&run] {
+    if (run.desktopWindow) {
+      run.desktopWindow->bringForward();
+      return;
+    }
+    run.view.showNormal();
+    run.view.raise();
+    run.view.requestActivate();
+  });
+  run.ownedServices.push_back(std::move(instance));
+  return true;
+}
+
+// Where the login is kept: the system's keyring, or, on a desktop without one, a file only this
+// user can read; without either, every start would begin signed out.
+LoginStore chooseLoginStore(AppRun& run)
+{
+  if (run.platform.secureKeyStore->isServiceReachable()) {
+    logDiagnostic(QStringLiteral("The login is kept in: "), QStringLiteral("the system's keyring"));
+    return LoginStore::keyring;
+  }
+  auto file = std::make_unique<FileKeyStore>(
+      QDir(run.platform.standardFolders->applicationSupport()).filePath(QStringLiteral("login.json")));
+  run.platform.secureKeyStore = file.get();
+  run.ownedServices.push_back(std::move(file));
+  logDiagnostic(QStringLiteral("The login is kept in: "),
+                QStringLiteral("a file only this user can read (no keyring service was found)"));
+  return LoginStore::file;
+}
+
 }  // namespace
 
 QCoro::Task<> main(AppRun& run)
 {
   try {
     standInForMissingServices(run.platform, run.ownedServices);
+    const CommandLine line = CommandLine::parse(run.arguments);
+    if (line.help || line.version || !line.error.isEmpty()) {
+      if (!line.error.isEmpty())
+        say(line.error + u'\n');
+      say(line.version && line.error.isEmpty() ? QString::fromLatin1("Orvane Music " ORVANE_VERSION) : CommandLine::usage());
+      run.quit(line.error.isEmpty() ? 0 : 2);
+      co_return;
+    }
+    if (!becomeTheOnlyCopy(run, line))
+      co_return;
     DotEnv::load(QDir(run.assetFolder).filePath(QStringLiteral(".env")));
     if (run.platform.windowController && run.platform.trayIcon) {
       run.desktopWindow =
@@ -65,6 +133,11 @@ QCoro::Task<> main(AppRun& run)
     run.platform.preferences = preferences.get();
     run.ownedServices.push_back(std::move(preferences));
 
+    // The server of this run: the one asked for, else the one of the last sign-in, else the default.
+    const auto remembered = AuthLocalRepository::rememberedServer(*run.platform.preferences);
+    ServerConstats::useServer(line.server ? line.server : remembered);
+    const LoginStore loginStore = chooseLoginStore(run);
+
     auto downloads = _openDownloads(*run.platform.preferences, *run.platform.standardFolders);
     auto session = co_await AuthLocalRepository::load(*run.platform.preferences, *run.platform.secureKeyStore);
     auto history = std::make_shared<SongsLocalRepository>(*run.platform.preferences);
@@ -80,6 +153,7 @@ QCoro::Task<> main(AppRun& run)
         state::overrideWith(fileChooserProvider, borrowed(run.platform.fileChooser)),
         state::overrideWith(audioPlayerProvider, borrowed(run.platform.audioPlayer)),
         state::overrideWith(downloadsStorageProvider, downloads),
+        state::overrideWith(loginStoreProvider, std::make_shared<LoginStore>(loginStore)),
     });
     showMyApp(run);
   } catch (const std::exception& error) {

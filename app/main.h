@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -32,6 +33,8 @@ public:
   QQuickView& view;
   Platform platform;
   const QString assetFolder;
+  // The program's arguments, without the program itself.
+  QStringList arguments;
   // Ends the program with an exit code, whichever loop the host runs.
   std::function<void(int)> quit;
   std::vector<std::unique_ptr<QObject>> ownedServices;

@@ -3,6 +3,7 @@
 
 #include "core/platform/audio_player.h"
 #include "core/theme/app_style.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/icon_font.h"
 #include "core/platform/desktop/desktop_services.h"
 #include "core/platform/permissions.h"
@@ -40,9 +41,14 @@ extern "C" Q_DECL_EXPORT bool orvane_module_main(const OrvaneModuleContext* cont
   applyAppStyle();
   loadIconFont(QString::fromUtf8(context->asset_folder));
   auto* view = static_cast<QQuickView*>(context->view_window);
+  // The window shows after its first frame, which comes before the saved login has been read
+  // (longer while a keyring asks to be unlocked): that frame is the app's background, not white.
+  view->setColor(AppTheme::background());
   view->engine()->addImportPath(QStringLiteral("qrc:/"));
 
   auto* run = new AppRun(*view, {}, QString::fromUtf8(context->asset_folder));
+  for (int index = 0; index < context->argc; ++index)
+    run->arguments << QString::fromUtf8(context->argv[index]);
   run->quit = [quit = context->quit, engine = context->engine](int exitCode) { quit(engine, exitCode); };
   auto own = [run](auto service) {
     auto* raw = service.get();

@@ -6,7 +6,6 @@
 #include "core/view/view_model.h"
 #include "core/widgets/snackbar_center.h"
 
-#include <QColor>
 #include <QLocale>
 #include <QQuickView>
 #include <QUrl>
@@ -21,7 +20,6 @@ void showMyApp(AppRun& run)
   // The router is made before the first screen so that it starts at the splash screen.
   run.container->read(appRouterProvider);
   run.view.setTitle(QStringLiteral("Orvane Music"));
-  run.view.setColor(QColor(0x12, 0x12, 0x12));
   run.view.setSource(QUrl(QStringLiteral("qrc:/Orvane/App/qml/MyApp.qml")));
 }
 

@@ -13,10 +13,13 @@ cmake --build build/release -j "$(nproc)"
 bin=build/release/bin
 configured=$(sed -n 's/^[[:space:]]*PRODUCTION_URL[[:space:]]*=[[:space:]]*//p' assets/.env | tail -n 1 | tr -d '"'"'"' ')
 if [ -z "$configured" ]; then
-  # A local reference server with demo songs on a free loopback port; its data stays in
-  # build/server-data between runs.
+  # A local reference server with demo songs on loopback; its data stays in build/server-data
+  # between runs. The same port each run when it is free, so the app finds the server of its
+  # saved login again (a login is kept per server address).
   log=build/server.log
-  "$bin/orvane-server" --demo --host 127.0.0.1 --port 0 --data build/server-data > "$log" 2>&1 &
+  port=8765
+  (echo > /dev/tcp/127.0.0.1/$port) 2>/dev/null && port=0
+  "$bin/orvane-server" --demo --host 127.0.0.1 --port "$port" --data build/server-data > "$log" 2>&1 &
   server=$!
   trap 'kill $server 2>/dev/null' EXIT
   address=""

@@ -37,19 +37,19 @@ QCoro::Task<std::unique_ptr<DesktopWindow>> DesktopWindow::init(WindowController
 
 void DesktopWindow::onWindowClose() { window_.minimise(); }
 
-void DesktopWindow::onTrayIconMouseDown() { _show(); }
+void DesktopWindow::onTrayIconMouseDown() { bringForward(); }
 
 void DesktopWindow::onTrayIconRightMouseDown() { tray_.popUpContextMenu(); }
 
 void DesktopWindow::onTrayMenuItemClick(const QString& key)
 {
   if (key == QStringLiteral("show"))
-    _show();
+    bringForward();
   else if (key == QStringLiteral("quit"))
     window_.destroy();
 }
 
-QCoro::Task<> DesktopWindow::_show()
+QCoro::Task<> DesktopWindow::bringForward()
 {
   co_await window_.show();
   co_await window_.restore();

@@ -27,10 +27,11 @@ public:
   void onTrayIconMouseDown();
   void onTrayIconRightMouseDown();
   void onTrayMenuItemClick(const QString& key);
+  // Shown, restored and focused: the tray's "Show", or a later start of the app.
+  QCoro::Task<> bringForward();
 
 private:
   DesktopWindow(WindowController& window, TrayIcon& tray);
-  QCoro::Task<> _show();
 
   WindowController& window_;
   TrayIcon& tray_;

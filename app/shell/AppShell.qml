@@ -12,7 +12,8 @@ Item {
     property string routePath
 
     NavigationViewModel { id: navigation }
-    ShellViewModel {}
+    // Its only messages are playback failures, said whatever screen covers the shell.
+    ShellViewModel { onSnackbar: (text) => Snackbars.show(text) }
 
     ColumnLayout {
         anchors.fill: parent

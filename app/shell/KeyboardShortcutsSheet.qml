@@ -10,7 +10,7 @@ BottomSheet {
     ColumnLayout {
         width: parent.width
         spacing: 0
-        Label {
+        AppLabel {
             Layout.leftMargin: 16
             Layout.bottomMargin: 8
             text: "Keyboard shortcuts"
@@ -40,7 +40,7 @@ BottomSheet {
                     "Escape", "Close a sheet, clear the search or go back",
                     "?", "This list",
                 ]
-                delegate: Label {
+                delegate: AppLabel {
                     required property var modelData
                     required property int index
                     Layout.fillWidth: index % 2 === 1

@@ -58,7 +58,7 @@ Rectangle {
                             color: destination.selected ? Theme.onSecondaryContainer : "#9AA0A6"
                         }
                     }
-                    Label {
+                    AppLabel {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: destination.modelData.label
                         font.pixelSize: 12

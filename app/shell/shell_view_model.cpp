@@ -1,6 +1,7 @@
 #include "shell_view_model.h"
 
 #include "features/player/viewmodel/play_queue.h"
+#include "features/player/viewmodel/playback_error.h"
 #include "features/remote/viewmodel/remote_receiver.h"
 
 namespace orvane {
@@ -10,6 +11,10 @@ void ShellViewModel::onAttached()
   cells().watch(playQueueProvider, [] {});
   // From the first main screen on, this device answers the account's other devices.
   cells().watch(remoteReceiverProvider, [] {});
+  cells().listen(playbackErrorProvider, [this](const auto&, const auto& next) {
+    if (next)
+      Q_EMIT snackbar(next->message);
+  });
 }
 
 }  // namespace orvane

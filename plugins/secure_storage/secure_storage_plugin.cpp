@@ -6,6 +6,11 @@
 
 #include <qcoro/qcorosignal.h>
 
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#endif
+
 #include <memory>
 #include <stdexcept>
 
@@ -48,6 +53,29 @@ public:
     co_await run(*job);
     if (job->error() != QKeychain::EntryNotFound)
       throwOnError(*job);
+  }
+
+  bool isServiceReachable() const override
+  {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;  // the Credential Manager and the Keychain are always there
+#else
+    // The services the key store speaks to here, running or started on demand by the bus.
+    static const bool reachable = [] {
+      QDBusConnection bus = QDBusConnection::sessionBus();
+      if (!bus.isConnected())
+        return false;
+      QDBusConnectionInterface* names = bus.interface();
+      const QStringList startable = names->activatableServiceNames();
+      for (const QString& name : {QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd5"),
+                                  QStringLiteral("org.kde.kwalletd6")}) {
+        if (names->isServiceRegistered(name) || startable.contains(name))
+          return true;
+      }
+      return false;
+    }();
+    return reachable;
+#endif
   }
 
 private:

@@ -55,7 +55,7 @@ TEST_F(AccountJourney, SignUpSignOutSignInResetChangeAndDelete)
 
   // Each screen stays open while its request runs, as on screen.
   auto signup = screen<SignupViewModel>();
-  signup->signUp(QStringLiteral("New Listener"), email, QStringLiteral("first password"));
+  signup->signUp(signup->server(), QStringLiteral("New Listener"), email, QStringLiteral("first password"));
   ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
   EXPECT_EQ(screen<SettingsViewModel>()->name(), QStringLiteral("New Listener"));
 
@@ -64,7 +64,7 @@ TEST_F(AccountJourney, SignUpSignOutSignInResetChangeAndDelete)
 
   container->read(appRouterProvider)->go(QStringLiteral("/login"));
   auto firstLogin = screen<LoginViewModel>();
-  firstLogin->signIn(email, QStringLiteral("first password"));
+  firstLogin->signIn(firstLogin->server(), email, QStringLiteral("first password"));
   ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
   screen<SettingsViewModel>()->logout();
   ASSERT_TRUE(arrivesAt(QStringLiteral("/signup")));
@@ -78,7 +78,7 @@ TEST_F(AccountJourney, SignUpSignOutSignInResetChangeAndDelete)
   reset->resetPassword(email, code, QStringLiteral("second password"));
   ASSERT_TRUE(arrivesAt(QStringLiteral("/login")));
   auto secondLogin = screen<LoginViewModel>();
-  secondLogin->signIn(email, QStringLiteral("second password"));
+  secondLogin->signIn(secondLogin->server(), email, QStringLiteral("second password"));
   ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
 
   auto change = screen<ChangePasswordDialogModel>();
@@ -94,7 +94,7 @@ TEST_F(AccountJourney, SignUpSignOutSignInResetChangeAndDelete)
   auto login = screen<LoginViewModel>();
   QStringList messages;
   QObject::connect(login.get(), &ViewModel::snackbar, [&](const QString& text) { messages << text; });
-  login->signIn(email, QStringLiteral("third password"));
+  login->signIn(login->server(), email, QStringLiteral("third password"));
   ASSERT_TRUE(runUntil([&] { return !messages.isEmpty(); }, 15000));
   EXPECT_EQ(messages.first(), QStringLiteral("Wrong email or password")) << "the account is gone";
 }
@@ -107,7 +107,7 @@ TEST_F(AccountJourney, SignInWithTheAuthenticatorCode)
 
   container->read(appRouterProvider)->go(QStringLiteral("/login"));
   auto login = screen<LoginViewModel>();
-  login->signIn(email, QStringLiteral("password one"));
+  login->signIn(login->server(), email, QStringLiteral("password one"));
   ASSERT_TRUE(runUntil([&] { return login->secondStep(); }, 15000));
   login->verify(server::totp::codeAt(server::totp::base32Decode(setup.secret), server->context().nowSeconds()));
   ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));

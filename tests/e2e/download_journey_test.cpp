@@ -53,7 +53,7 @@ TEST_F(DownloadJourney, ASongAndAPlaylistAreSavedAndPlayWithoutTheServer)
   EXPECT_TRUE(opened.startsWith(QStringLiteral("file://"))) << opened.toStdString();
   EXPECT_GT(QFileInfo(QUrl(opened).toLocalFile()).size(), 1000);
 
-  downloads->remove(downloads->saved().value(0).toMap().value(QStringLiteral("songId")).toString());
+  downloads->remove(downloads->saved().value(0).value(QStringLiteral("songId")).toString());
   EXPECT_EQ(downloads->saved().size(), 2);
   downloads->removeAll();
   EXPECT_TRUE(downloads->isEmpty());

@@ -72,7 +72,7 @@ TEST_F(PlaylistJourney, CreateFillPlayShuffleRenameShareTrimAndDelete)
   ASSERT_TRUE(says(QStringLiteral("The link no longer works")));
   ASSERT_TRUE(runUntil([&] { return !detail->isShared(); }));
 
-  detail->removeSong(1);
+  detail->removeSong(detail->songs()->songs().at(1).id);
   ASSERT_TRUE(runUntil([&] { return detail->songs()->count() == 2; }));
   EXPECT_EQ(songNames(detail->songs()->songs()), (QStringList{songs[0].songName, songs[2].songName}));
 

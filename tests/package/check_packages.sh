@@ -56,7 +56,9 @@ display=:$((200 + RANDOM % 400))
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp > /dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY=$display XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+mkdir -m 0700 "$work/runtime"
+export DISPLAY=$display XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache \
+  XDG_RUNTIME_DIR=$work/runtime
 unset QT_QPA_PLATFORM
 "$work/root/usr/bin/orvane-music" > "$work/app.log" 2>&1 &
 app_pid=$!

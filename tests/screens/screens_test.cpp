@@ -2,7 +2,10 @@
 // With ORVANE_SCREENSHOT_DIR set, each step is also saved as a picture there.
 #include "core/router/app_router_provider.h"
 #include "features/auth/viewmodel/account_dialog_models.h"
+#include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/lyrics_view_model.h"
+#include "features/player/viewmodel/play_queue.h"
+#include "features/player/viewmodel/playback_error.h"
 #include "features/player/viewmodel/mini_player_view_model.h"
 #include "features/player/viewmodel/player_keys_view_model.h"
 #include "features/player/viewmodel/player_screen_view_model.h"
@@ -28,6 +31,9 @@
 #include "support/item_tree.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -162,21 +168,25 @@ TEST_F(Screens, SignedOutStartShowsSignUpAndTheFormsWork)
   showApp();
   ASSERT_TRUE(arrivesAt(QStringLiteral("/signup")));
   snapshot(QStringLiteral("signup"));
+  EXPECT_NE(lastObjectBelow(view->contentItem(), [](QObject* object) {
+              return object->property("lead").toString() == QStringLiteral("Already have an account? ");
+            }),
+            nullptr);
 
   auto* signup = visibleModel<SignupViewModel>();
   ASSERT_NE(signup, nullptr);
-  signup->signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.test"), QStringLiteral("short"));
+  signup->signUp(signup->server(), QStringLiteral("Ada"), QStringLiteral("ada@example.test"), QStringLiteral("short"));
   snapshot(QStringLiteral("signup-errors"));
   EXPECT_EQ(signup->passwordError(), QStringLiteral("Password must be at least 8 characters"));
 
   signup->goTo(QStringLiteral("/login"));
   ASSERT_TRUE(arrivesAt(QStringLiteral("/login")));
   auto* login = visibleModel<LoginViewModel>();
-  login->signIn({}, {});
+  login->signIn(login->server(), {}, {});
   snapshot(QStringLiteral("login-missing-fields"));
 
   peer.script(ScriptedReply::json(202, R"({"mfa_token":"m1"})"));
-  login->signIn(QStringLiteral("ada@example.test"), QStringLiteral("password1"));
+  login->signIn(login->server(), QStringLiteral("ada@example.test"), QStringLiteral("password1"));
   ASSERT_TRUE(runUntil([&] { return login->secondStep(); }));
   snapshot(QStringLiteral("login-second-step"));
 
@@ -311,6 +321,19 @@ TEST_F(Screens, ThePlayerStandsBesideTheListOrOverItAndTheKeysDriveIt)
   QTest::keyClick(view.get(), Qt::Key_Escape);
   ASSERT_TRUE(runUntil([&] { return noPopupShown(); }));
 
+  // A sheet stays open while the queue moves on to another song.
+  QMetaObject::invokeMethod(sheets, "open", Q_ARG(QVariant, 3));
+  ASSERT_TRUE(runUntil([&] { return !noPopupShown(); }));
+  finished(container->readHolder(playQueueProvider)->next());
+  ASSERT_TRUE(runUntil([&] { return screen->songId() == QStringLiteral("s2"); }));
+  runUntil([] { return false; }, 300);
+  EXPECT_FALSE(noPopupShown()) << "the queue sheet closed with the song";
+  snapshot(QStringLiteral("player-queue-across-songs"));
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  ASSERT_TRUE(runUntil([&] { return noPopupShown(); }));
+  finished(container->readHolder(playQueueProvider)->previous());
+  ASSERT_TRUE(runUntil([&] { return screen->songId() == QStringLiteral("s1"); }));
+
   QTest::keyClick(view.get(), Qt::Key_Space);
   ASSERT_TRUE(runUntil([&] { return !player->state().playing; })) << "Space pauses";
   QTest::keyClick(view.get(), Qt::Key_Right, Qt::ControlModifier);
@@ -404,6 +427,79 @@ TEST_F(Screens, PlaylistsListOpenAndKeysWorkThroughTheRealScreens)
   EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// Song, artist and playlist names come from other people: markup in them shows as typed and
+// fetches nothing.
+TEST_F(Screens, NamesFromOthersShowAsTypedAndFetchNothing)
+{
+  const QString hostile = QStringLiteral("<img src=\"%1/x.png\"><b>x</b>&lt;").arg(peer.baseUrl());
+  const auto json = [](const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); };
+  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
+  const QJsonObject song{{QStringLiteral("id"), QStringLiteral("s1")}, {QStringLiteral("song_name"), hostile},
+                         {QStringLiteral("artist"), hostile}, {QStringLiteral("song_url"), QStringLiteral("/media/audio/a.ogg")},
+                         {QStringLiteral("thumbnail_url"), QStringLiteral("http://127.0.0.1:9/a.png")}};
+  peer.script(ScriptedReply::json(200, json({{QStringLiteral("items"), QJsonArray{song}}, {QStringLiteral("next_cursor"), QJsonValue()}})));
+  showApp();
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  auto* home = visibleModel<HomeViewModel>();
+  ASSERT_NE(home, nullptr) << qmlWarnings().join(u'\n').toStdString();
+  ASSERT_TRUE(runUntil([&] { return home->songs()->count() == 1; }));
+  home->playSong(0);  // the player beside the list shows the name as well
+  ASSERT_TRUE(runUntil([&] { return player->state().playing; }));
+
+  const QJsonObject playlist{{QStringLiteral("id"), QStringLiteral("p1")}, {QStringLiteral("name"), hostile},
+                             {QStringLiteral("song_count"), 1}};
+  peer.script(ScriptedReply::json(200, json({{QStringLiteral("items"), QJsonArray{playlist}}})));
+  container->read(appRouterProvider)->switchTab(2, false);
+  auto* playlists = visibleModel<PlaylistsScreenViewModel>();
+  ASSERT_NE(playlists, nullptr);
+  ASSERT_TRUE(runUntil([&] { return playlists->playlists()->count() == 1; }));
+  runUntil([] { return false; }, 400);  // whatever a rich text would load has had its chance
+  snapshot(QStringLiteral("hostile-names"));
+
+  QList<QObject*> showingTheName;
+  lastObjectBelow(view->contentItem(), [&](QObject* object) {
+    if (object->inherits("QQuickText") && object->property("text").toString().contains(QStringLiteral("<img")))
+      showingTheName << object;
+    return false;
+  });
+  EXPECT_GE(showingTheName.size(), 3) << "the song row, the player and the playlist row";
+  for (QObject* text : showingTheName)
+    EXPECT_EQ(text->property("textFormat").toInt(), int(Qt::PlainText)) << text->property("text").toString().toStdString();
+  for (const RecordedRequest& request : peer.requests())
+    EXPECT_NE(request.path, QStringLiteral("/x.png")) << "a name made the app fetch an image";
+}
+
+// A failure that arrives later (the connection went, the next song would not play) belongs to no
+// screen: it is said over whichever one is on top.
+TEST_F(Screens, PlaybackFailuresAreSaidOverEveryScreen)
+{
+  ASSERT_NO_FATAL_FAILURE(showHomeSignedInWithoutSongs());
+  auto router = container->read(appRouterProvider);
+  const auto said = [&](const QString& message) {
+    return runUntil([&] {
+      return lastObjectBelow(view->contentItem(), [&](QObject* object) {
+               auto* item = qobject_cast<QQuickItem*>(object);
+               return item && item->isVisible() && object->inherits("QQuickText") && object->property("text").toString() == message;
+             }) != nullptr;
+    });
+  };
+  peer.script(ScriptedReply::json(200, R"({"items":[]})"));
+  for (const QString& path : {QStringLiteral("/settings"), QStringLiteral("/upload"), QStringLiteral("/playlists")}) {
+    SCOPED_TRACE(path.toStdString());
+    if (path == QStringLiteral("/playlists"))
+      router->switchTab(2, false);
+    else
+      router->push(path);
+    ASSERT_TRUE(arrivesAt(path));
+    const QString message = CurrentSong::playbackStopped + QStringLiteral(" (over ") + path + u')';
+    container->readHolder(playbackErrorProvider)->report(message);
+    EXPECT_TRUE(said(message));
+    if (path != QStringLiteral("/playlists"))
+      router->back();
+  }
+}
+
 TEST_F(Screens, TheUploadFormChecksShowsProgressAndAsksBeforeLeaving)
 {
   ASSERT_NO_FATAL_FAILURE(showHomeSignedInWithoutSongs());
@@ -417,6 +513,11 @@ TEST_F(Screens, TheUploadFormChecksShowsProgressAndAsksBeforeLeaving)
   QMetaObject::invokeMethod(send, "clicked");
   EXPECT_EQ(form->songNameError(), QStringLiteral("Song Name is missing"));
   snapshot(QStringLiteral("upload-missing"));
+  for (const QString& name : {QStringLiteral("artist"), QStringLiteral("songName")}) {
+    auto* field = view->rootObject()->findChild<QQuickItem*>(name);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("maximumLength").toInt(), 200) << "as long as the server takes";
+  }
 
   QTemporaryDir folder;
   fileChooser->chosen = encodedTone(folder.path(), QStringLiteral("Evening Walk.mp3"), {}, 1);

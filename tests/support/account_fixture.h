@@ -7,6 +7,7 @@
 #include "features/songs/repositories/songs_local_repository.h"
 
 #include "core/constants/dot_env.h"
+#include "core/constants/server_constats.h"
 #include "core/platform/service_providers.h"
 #include "core/state/state.h"
 
@@ -76,6 +77,7 @@ struct AccountFixture : ::testing::Test, AppUnderTest {
   {
     stopApp();
     DotEnv::reset();
+    ServerConstats::useServer(std::nullopt);
   }
 
   // Everything the run wrote where a token must never appear.

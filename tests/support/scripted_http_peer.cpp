@@ -110,6 +110,13 @@ void ScriptedHttpPeer::serve(QTcpSocket* socket)
     return;  // the body is still on its way
   request.body = buffer.mid(headEnd + 4, contentLength);
   buffer.clear();
+  // The sign-in screens first ask whether an Orvane server answers, with a request that carries
+  // no session; the peer answers as the server does, outside the script, unless told not to.
+  if (answersServerChecks && request.method == "GET" && request.path == QStringLiteral("/auth") &&
+      !request.hasHeader("authorization")) {
+    answer(socket, ScriptedReply::json(401, R"({"detail":"Not authenticated"})"));
+    return;
+  }
   requests_.append(request);
 
   // The first reply meant for this path, or for any path.

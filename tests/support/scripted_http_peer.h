@@ -71,6 +71,8 @@ public:
 
   QString baseUrl() const;
   ScriptedChannel channel;
+  // Whether it answers the sign-in screens' check for a server (unrecorded, outside the script).
+  bool answersServerChecks = true;
   void script(ScriptedReply reply) { script_.push_back(std::move(reply)); }
   const QList<RecordedRequest>& requests() const { return requests_; }
   // Sends the held bodies of HeadersThenHold replies.

@@ -1,8 +1,19 @@
 #include "server_constats.h"
 
 #include "dot_env.h"
+#include "server_address.h"
 
 namespace orvane {
+
+namespace {
+
+std::optional<QString>& chosenServer()
+{
+  static std::optional<QString> chosen;
+  return chosen;
+}
+
+}  // namespace
 
 std::optional<QString> ServerConstats::_fromEnv()
 {
@@ -14,9 +25,18 @@ std::optional<QString> ServerConstats::_fromEnv()
   return value->trimmed();
 }
 
-QString ServerConstats::productionUrl()
+QString ServerConstats::defaultUrl() { return _fromEnv().value_or(QStringLiteral(ORVANE_DEFAULT_SERVER_URL)); }
+
+QString ServerConstats::productionUrl() { return chosenServer().value_or(defaultUrl()); }
+
+void ServerConstats::useServer(std::optional<QString> address) { chosenServer() = std::move(address); }
+
+QString ServerConstats::scopedToServer(const QString& name)
 {
-  return _fromEnv().value_or(QStringLiteral(ORVANE_DEFAULT_SERVER_URL));
+  const QString server = productionUrl();
+  if (server == normaliseServerAddress(defaultUrl()).value_or(defaultUrl()))
+    return name;
+  return name + u'@' + serverTag(server);
 }
 
 }  // namespace orvane

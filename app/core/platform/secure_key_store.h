@@ -23,6 +23,9 @@ public:
   virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
   virtual QCoro::Task<> write(QString key, QString value) = 0;
   virtual QCoro::Task<> remove(QString key) = 0;
+  // False when the system has no keyring service to keep secrets in (minimal desktops): every
+  // operation would fail, and the app keeps the login another way.
+  virtual bool isServiceReachable() const { return true; }
 };
 
 }  // namespace orvane

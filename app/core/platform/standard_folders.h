@@ -15,6 +15,8 @@ public:
 
   // The folder for the application's own files; throws std::runtime_error when there is none.
   virtual QString applicationSupport() const = 0;
+  // The user's folder for sockets and locks of running programs; gone when the user logs out.
+  virtual QString runtime() const = 0;
 };
 
 }  // namespace orvane

@@ -7,6 +7,7 @@ import Orvane.App
 // own background, as the menus do: the style's one needs shaders and vanished under the software
 // renderer, leaving the text over whatever lay behind.
 Dialog {
+    id: dialog
     modal: true
     anchors.centerIn: Overlay.overlay
     width: 360
@@ -15,6 +16,17 @@ Dialog {
         color: Material.dialogColor
         radius: 16
         border.color: Theme.fieldBorder
+    }
+
+    // The style's title is rich text; titles here hold names that come from other people.
+    header: AppLabel {
+        text: dialog.title
+        visible: text.length > 0
+        elide: Text.ElideRight
+        padding: 24
+        bottomPadding: 0
+        font.bold: true
+        font.pixelSize: 16
     }
 
     Overlay.modal: Rectangle { color: "#99000000" }

@@ -10,7 +10,7 @@ Column {
         size: 72
         anchors.horizontalCenter: parent.horizontalCenter
     }
-    Label {
+    AppLabel {
         anchors.horizontalCenter: parent.horizontalCenter
         text: "Orvane Music"
         font.pixelSize: 26

@@ -16,7 +16,7 @@ AppDialog {
     onOpened: confirmed = false
     onClosed: answered(confirmed)
 
-    Label {
+    AppLabel {
         width: parent.width
         text: dialog.message
         wrapMode: Text.Wrap

@@ -48,7 +48,7 @@ Column {
             onTapped: field.tapped()
         }
     }
-    Label {
+    AppLabel {
         visible: field.error.length > 0
         text: field.error
         color: Theme.error

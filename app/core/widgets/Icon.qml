@@ -3,6 +3,7 @@ import Orvane.App
 
 // A Material icon by name, from the icon font.
 Text {
+    textFormat: Text.PlainText
     property string name
     property int size: 24
 

@@ -25,7 +25,7 @@ Page {
                 contentItem: Icon { name: "arrow_back" }
                 onClicked: navigation.router.back()
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 leftPadding: scaffold.showBackArrow ? 0 : 16
                 text: scaffold.title

@@ -33,7 +33,7 @@ Item {
         radius: 6
         color: "#E6E6E6"
 
-        Label {
+        AppLabel {
             id: message
             anchors.fill: parent
             anchors.margins: 14

@@ -12,7 +12,7 @@ ScreenScaffold {
     header: ToolBar {
         implicitHeight: 56
         background: Rectangle { color: Theme.background }
-        Label {
+        AppLabel {
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter

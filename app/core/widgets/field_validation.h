@@ -25,10 +25,14 @@ class FieldRules : public QObject {
   QML_SINGLETON
 public:
   static constexpr int maxNameLength = 100;
+  // A song's name and artist: as long as the server takes them.
+  static constexpr int maxSongTextLength = 200;
   Q_PROPERTY(int maxNameLength READ nameLimit CONSTANT)
+  Q_PROPERTY(int maxSongTextLength READ songTextLimit CONSTANT)
 
   using QObject::QObject;
   int nameLimit() const { return maxNameLength; }
+  int songTextLimit() const { return maxSongTextLength; }
   // The accepted name, or the empty text when the dialog must stay open.
   Q_INVOKABLE static QString acceptName(const QString& text) { return acceptedName(text).value_or(QString()); }
 };

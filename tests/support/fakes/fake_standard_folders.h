@@ -10,6 +10,7 @@ namespace orvane::testing {
 class FakeStandardFolders final : public StandardFolders {
 public:
   QString folder;
+  QString runtimeFolder;
 
   QString applicationSupport() const override
   {
@@ -17,6 +18,7 @@ public:
       throw std::runtime_error("no application support folder");
     return folder;
   }
+  QString runtime() const override { return runtimeFolder; }
 };
 
 }  // namespace orvane::testing

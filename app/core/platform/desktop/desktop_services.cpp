@@ -21,6 +21,8 @@ QString QtStandardFolders::applicationSupport() const
   return folder;
 }
 
+QString QtStandardFolders::runtime() const { return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation); }
+
 namespace {
 
 struct DeleteLater {

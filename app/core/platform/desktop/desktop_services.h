@@ -12,6 +12,7 @@ class QtStandardFolders final : public StandardFolders {
 public:
   using StandardFolders::StandardFolders;
   QString applicationSupport() const override;
+  QString runtime() const override;
 };
 
 class DialogFileChooser final : public FileChooser {

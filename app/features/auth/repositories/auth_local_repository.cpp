@@ -1,5 +1,7 @@
 #include "auth_local_repository.h"
 
+#include "core/constants/server_address.h"
+#include "core/constants/server_constats.h"
 #include "core/platform/preferences_store.h"
 #include "core/platform/secure_key_store.h"
 #include "core/utils/diagnostics.h"
@@ -13,7 +15,16 @@ namespace {
 
 QString reasonOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
+QString tokenKeyHere() { return ServerConstats::scopedToServer(AuthLocalRepository::tokenKey); }
+QString cachedUserKeyHere() { return ServerConstats::scopedToServer(AuthLocalRepository::cachedUserKey); }
+
 }  // namespace
+
+std::optional<QString> AuthLocalRepository::rememberedServer(const PreferencesStore& preferences)
+{
+  const auto saved = preferences.getString(serverKey);
+  return saved ? normaliseServerAddress(*saved) : std::nullopt;
+}
 
 AuthLocalRepository::AuthLocalRepository(PreferencesStore& preferences, SecureKeyStore& secureStore,
                                          std::optional<QString> token)
@@ -26,12 +37,14 @@ QCoro::Task<std::shared_ptr<AuthLocalRepository>> AuthLocalRepository::load(Pref
 {
   std::optional<QString> token;
   try {
-    token = co_await secureStore.read(tokenKey);
+    token = co_await secureStore.read(tokenKeyHere());
   } catch (const std::exception& error) {
     logDiagnostic(QStringLiteral("Could not read the saved login: "), reasonOf(error));
   }
 
-  if (const auto legacyToken = preferences.getString(tokenKey)) {
+  // Earlier versions kept the default server's token in the preferences.
+  const auto legacyToken = tokenKeyHere() == tokenKey ? preferences.getString(tokenKey) : std::nullopt;
+  if (legacyToken) {
     if (!token) {
       try {
         co_await secureStore.write(tokenKey, *legacyToken);
@@ -51,7 +64,12 @@ QCoro::Task<> AuthLocalRepository::setToken(QString token)
 {
   token_ = token;
   try {
-    co_await secureStore_.write(tokenKey, token);
+    preferences_.setString(serverKey, ServerConstats::productionUrl());
+  } catch (const std::exception& error) {
+    logDiagnostic(QStringLiteral("Could not remember the server: "), reasonOf(error));
+  }
+  try {
+    co_await secureStore_.write(tokenKeyHere(), token);
   } catch (const std::exception& error) {
     logDiagnostic(QStringLiteral("Could not save the login: "), reasonOf(error));
   }
@@ -60,9 +78,13 @@ QCoro::Task<> AuthLocalRepository::setToken(QString token)
 QCoro::Task<> AuthLocalRepository::removeToken()
 {
   token_.reset();
-  preferences_.remove(cachedUserKey);
   try {
-    co_await secureStore_.remove(tokenKey);
+    preferences_.remove(cachedUserKeyHere());
+  } catch (const std::exception& error) {
+    logDiagnostic(QStringLiteral("Could not forget the signed-in user: "), reasonOf(error));
+  }
+  try {
+    co_await secureStore_.remove(tokenKeyHere());
   } catch (const std::exception& error) {
     logDiagnostic(QStringLiteral("Could not remove the saved login: "), reasonOf(error));
   }
@@ -73,12 +95,12 @@ void AuthLocalRepository::saveUser(const UserModel& user)
   const JsonFields cached{{QStringLiteral("id"), user.id},
                           {QStringLiteral("name"), user.name},
                           {QStringLiteral("email"), user.email}};
-  preferences_.setString(cachedUserKey, QString::fromUtf8(encodeJsonObject(cached)));
+  preferences_.setString(cachedUserKeyHere(), QString::fromUtf8(encodeJsonObject(cached)));
 }
 
 std::optional<UserModel> AuthLocalRepository::getCachedUser() const
 {
-  const auto cached = preferences_.getString(cachedUserKey);
+  const auto cached = preferences_.getString(cachedUserKeyHere());
   if (!token_ || !cached)
     return std::nullopt;
   const QJsonDocument document = QJsonDocument::fromJson(cached->toUtf8());

@@ -15,11 +15,16 @@ class PreferencesStore;
 class SecureKeyStore;
 
 // The saved session: the token in the system's secure key store, a copy of the user's public
-// fields in the preferences, and the token of this run in memory.
+// fields in the preferences, and the token of this run in memory. Both are kept per server (see
+// ServerConstats::scopedToServer), so a token is only ever read back for the server that gave it.
 class AuthLocalRepository {
 public:
   static inline const QString tokenKey = QStringLiteral("x-auth-token");
   static inline const QString cachedUserKey = QStringLiteral("cached-user");
+  // The server of the last successful sign-in on this device; signing out keeps it.
+  static inline const QString serverKey = QStringLiteral("server-address");
+
+  static std::optional<QString> rememberedServer(const PreferencesStore& preferences);
 
   // Opens the store with the saved token; also moves a token that older versions kept in the
   // preferences into the secure key store.
@@ -29,7 +34,8 @@ public:
   AuthLocalRepository(PreferencesStore& preferences, SecureKeyStore& secureStore, std::optional<QString> token);
 
   const std::optional<QString>& token() const { return token_; }
-  // Remembers the token for this run at once, then saves it; a failed save keeps it for this run.
+  // Remembers the token for this run at once, then saves it, and the server it came from; a failed
+  // save keeps it for this run.
   QCoro::Task<> setToken(QString token);
   // Forgets the token and the cached user, in memory and on the device.
   QCoro::Task<> removeToken();

@@ -42,6 +42,18 @@ QCoro::Task<Outcome<UserModel>> AuthRemoteRepository::_signedIn(ApiRequest reque
   }
 }
 
+QCoro::Task<bool> AuthRemoteRepository::answersAsServer()
+{
+  try {
+    ApiRequest probe{"GET", QStringLiteral("/auth")};
+    auto sending = api_.send(std::move(probe));
+    const ApiReply reply = co_await std::move(sending);
+    co_return reply.status == 401 && reply.jsonObject().contains(QStringLiteral("detail"));
+  } catch (const std::exception&) {
+    co_return false;
+  }
+}
+
 QCoro::Task<Outcome<UserModel>> AuthRemoteRepository::login(QString email, QString password)
 {
   return _signedIn(jsonPost(QStringLiteral("/auth/login"),

@@ -11,7 +11,7 @@ Button {
     implicitHeight: 52
     Keys.onReturnPressed: clicked()
 
-    contentItem: Label {
+    contentItem: AppLabel {
         text: button.text
         color: "white"
         font.pixelSize: 16

@@ -35,7 +35,7 @@ AppDialog {
         CustomField { id: current; hint: "Current password"; obscure: true; error: model.currentError; onAccepted: next.focusField() }
         CustomField { id: next; hint: "New password"; obscure: true; error: model.newError; onAccepted: repeat.focusField() }
         CustomField { id: repeat; hint: "Repeat the new password"; obscure: true; error: model.repeatError; onAccepted: dialog.submit() }
-        Label {
+        AppLabel {
             visible: model.error.length > 0
             width: parent.width
             text: model.error

@@ -28,7 +28,7 @@ AppDialog {
     Column {
         width: parent.width
         spacing: 12
-        Label {
+        AppLabel {
             width: parent.width
             wrapMode: Text.Wrap
             text: "This deletes your account, the songs you uploaded (for everyone), your playlists and your favorites. It cannot be undone."
@@ -39,7 +39,7 @@ AppDialog {
             obscure: true
             onAccepted: model.submit(password.text)
         }
-        Label {
+        AppLabel {
             visible: model.error.length > 0
             width: parent.width
             text: model.error

@@ -13,13 +13,13 @@ AuthScreen {
 
     function reset() { viewModel.resetPassword(email.text, code.text, newPassword.text) }
 
-    Label {
+    AppLabel {
         text: "Reset password"
         font.pixelSize: 28
         font.weight: Font.Bold
         color: "white"
     }
-    Label {
+    AppLabel {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

@@ -15,7 +15,7 @@ AuthScreen {
         }
     }
 
-    Label {
+    AppLabel {
         text: viewModel.secondStep ? "Two-step sign in" : "Sign In"
         font.pixelSize: 28
         font.weight: Font.Bold
@@ -23,6 +23,12 @@ AuthScreen {
     }
 
     // First step
+    ServerField {
+        id: server
+        model: viewModel
+        visible: !viewModel.secondStep
+        onAccepted: email.focusField()
+    }
     CustomField {
         id: email
         visible: !viewModel.secondStep
@@ -37,12 +43,12 @@ AuthScreen {
         hint: "Password"
         obscure: true
         error: viewModel.passwordError
-        onAccepted: viewModel.signIn(email.text, password.text)
+        onAccepted: viewModel.signIn(server.text, email.text, password.text)
     }
     AuthGradientButton {
         visible: !viewModel.secondStep
         text: "Sign In"
-        onClicked: viewModel.signIn(email.text, password.text)
+        onClicked: viewModel.signIn(server.text, email.text, password.text)
     }
     TextButton {
         visible: !viewModel.secondStep
@@ -58,7 +64,7 @@ AuthScreen {
     }
 
     // Second step
-    Label {
+    AppLabel {
         visible: viewModel.secondStep
         width: parent.width
         horizontalAlignment: Text.AlignHCenter

@@ -24,8 +24,8 @@ ScreenScaffold {
             Icon { name: row.glyph; color: row.tint }
             Column {
                 Layout.fillWidth: true
-                Label { text: row.text; color: row.tint; font.pixelSize: 16; width: parent.width; elide: Text.ElideRight }
-                Label {
+                AppLabel { text: row.text; color: row.tint; font.pixelSize: 16; width: parent.width; elide: Text.ElideRight }
+                AppLabel {
                     visible: row.subtitle.length > 0
                     text: row.subtitle
                     color: "#9E9E9E"
@@ -54,6 +54,23 @@ ScreenScaffold {
                 subtitle: viewModel.email
                 hoverEnabled: false
                 focusPolicy: Qt.NoFocus
+            }
+            SettingsRow {
+                glyph: "dns"
+                text: "Server"
+                subtitle: viewModel.server
+                hoverEnabled: false
+                focusPolicy: Qt.NoFocus
+            }
+            AppLabel {
+                visible: viewModel.loginStoreNote.length > 0
+                width: parent.width
+                leftPadding: 56
+                rightPadding: 16
+                text: viewModel.loginStoreNote
+                color: Theme.muted
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
             }
             MenuSeparator { width: parent.width }
             SettingsRow {

@@ -4,7 +4,7 @@ import Orvane.App
 
 // "Don't have an account? Sign Up!": the second part in the accent colour; a tap anywhere on the
 // line acts.
-Label {
+AppLabel {
     id: link
     property string lead
     property string action

@@ -11,13 +11,18 @@ AuthScreen {
         onSnackbar: (text) => { if (screen.visible) Snackbars.show(text) }
     }
 
-    function submit() { viewModel.signUp(name.text, email.text, password.text) }
+    function submit() { viewModel.signUp(server.text, name.text, email.text, password.text) }
 
-    Label {
+    AppLabel {
         text: "Sign up"
         font.pixelSize: 28
         font.weight: Font.Bold
         color: "white"
+    }
+    ServerField {
+        id: server
+        model: viewModel
+        onAccepted: name.focusField()
     }
     CustomField {
         id: name
@@ -44,7 +49,7 @@ AuthScreen {
         onClicked: screen.submit()
     }
     SignInLink {
-        lead: "Already hae an account? "
+        lead: "Already have an account? "
         action: "Sign in!"
         onActivated: viewModel.goTo("/login")
     }

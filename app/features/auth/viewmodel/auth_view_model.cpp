@@ -5,6 +5,8 @@
 #include "features/auth/repositories/auth_local_repository.h"
 #include "features/auth/repositories/auth_remote_repository.h"
 
+#include "core/constants/server_constats.h"
+
 namespace orvane {
 
 namespace {
@@ -27,10 +29,23 @@ void AuthViewModel::setError(const QString& message)
   setState(AttemptState::error(message, QStringLiteral("authViewModelProvider")));
 }
 
-QCoro::Task<std::optional<QString>> AuthViewModel::loginUser(QString email, QString password)
+QCoro::Task<bool> AuthViewModel::_useServer(QString server)
+{
+  ServerConstats::useServer(server);
+  auto probing = remote_->answersAsServer();
+  if (co_await std::move(probing))
+    co_return true;
+  setError(noServer);
+  co_return false;
+}
+
+QCoro::Task<std::optional<QString>> AuthViewModel::loginUser(QString server, QString email, QString password)
 {
   auto alive = keepAlive();
   setLoading();
+  auto choosing = _useServer(server);
+  if (!co_await std::move(choosing))
+    co_return std::nullopt;
   const Outcome<UserModel> outcome = co_await remote_->login(email, password);
   if (const auto failure = outcome.failure()) {
     if (failure->isMfaRequired()) {
@@ -55,17 +70,20 @@ QCoro::Task<> AuthViewModel::verifySecondStep(QString code, QString mfaToken)
     _loginSuccess(outcome.value());
 }
 
-QCoro::Task<> AuthViewModel::signUpUser(QString email, QString name, QString password)
+QCoro::Task<> AuthViewModel::signUpUser(QString server, QString email, QString name, QString password)
 {
   auto alive = keepAlive();
   setLoading();
+  auto choosing = _useServer(server);
+  if (!co_await std::move(choosing))
+    co_return;
   const Outcome<UserModel> outcome = co_await remote_->signUp(name, email, password);
   if (const auto failure = outcome.failure()) {
     setError(failure->message);
     co_return;
   }
   // A second step asked for here is not pursued: the state returns to idle, signed out.
-  co_await loginUser(email, password);
+  co_await loginUser(server, email, password);
 }
 
 void AuthViewModel::_loginSuccess(const UserModel& user)

@@ -17,12 +17,17 @@ class AuthViewModel final : public state::Holder<std::optional<state::Loadable<U
 public:
   std::optional<state::Loadable<UserModel>> build() override;
 
-  // Returns the token of a second sign-in step when the account needs one.
-  QCoro::Task<std::optional<QString>> loginUser(QString email, QString password);
+  static inline const QString noServer = QStringLiteral("No Orvane server answers at this address.");
+
+  // At the server of that (normalised) address, which this device talks to from then on; an
+  // address where no Orvane server answers fails before any account data is sent. Returns the
+  // token of a second sign-in step when the account needs one.
+  QCoro::Task<std::optional<QString>> loginUser(QString server, QString email, QString password);
   QCoro::Task<> verifySecondStep(QString code, QString mfaToken);
-  QCoro::Task<> signUpUser(QString email, QString name, QString password);
+  QCoro::Task<> signUpUser(QString server, QString email, QString name, QString password);
 
 private:
+  QCoro::Task<bool> _useServer(QString server);
   void _loginSuccess(const UserModel& user);
   void setLoading();
   void setError(const QString& message);

@@ -15,8 +15,9 @@ void LoginViewModel::setErrors(QString email, QString password, QString code)
   Q_EMIT errorsChanged();
 }
 
-void LoginViewModel::signIn(const QString& email, const QString& password)
+void LoginViewModel::signIn(const QString& server, const QString& email, const QString& password)
 {
+  const auto address = checkServer(server);
   const auto emailProblem = fieldError(QStringLiteral("Email"), email);
   const auto passwordProblem = fieldError(QStringLiteral("Password"), password);
   setErrors(emailProblem.value_or(QString()), passwordProblem.value_or(QString()), {});
@@ -24,14 +25,15 @@ void LoginViewModel::signIn(const QString& email, const QString& password)
     Q_EMIT snackbar(QStringLiteral("Missing fields!"));
     return;
   }
-  signInAsync(email, password);
+  if (address)
+    signInAsync(*address, email, password);
 }
 
-QCoro::Task<> LoginViewModel::signInAsync(QString email, QString password)
+QCoro::Task<> LoginViewModel::signInAsync(QString server, QString email, QString password)
 {
   QPointer<LoginViewModel> self(this);
   auto attempt = cells().readHolder(authViewModelProvider);
-  const std::optional<QString> mfaToken = co_await attempt->loginUser(email, password);
+  const std::optional<QString> mfaToken = co_await attempt->loginUser(server, email, password);
   if (!self || !mfaToken)
     co_return;
   mfaToken_ = mfaToken;

@@ -22,8 +22,8 @@ public:
   QString passwordError() const { return passwordError_; }
   QString codeError() const { return codeError_; }
 
-  // "Sign In": both fields must be filled; the texts are sent as typed.
-  Q_INVOKABLE void signIn(const QString& email, const QString& password);
+  // "Sign In": a server address and both fields; the texts are sent as typed.
+  Q_INVOKABLE void signIn(const QString& server, const QString& email, const QString& password);
   // "Verify" on the second step.
   Q_INVOKABLE void verify(const QString& code);
   // "Use a different account": back to the first step; the screen empties Code and Password.
@@ -37,7 +37,7 @@ Q_SIGNALS:
   void clearSecrets();
 
 private:
-  QCoro::Task<> signInAsync(QString email, QString password);
+  QCoro::Task<> signInAsync(QString server, QString email, QString password);
   void setErrors(QString email, QString password, QString code);
 
   std::optional<QString> mfaToken_;

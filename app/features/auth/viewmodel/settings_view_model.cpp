@@ -2,6 +2,9 @@
 
 #include "current_user_notifier.h"
 
+#include "features/auth/repositories/login_store.h"
+
+#include "core/constants/server_constats.h"
 #include "core/router/app_router_provider.h"
 
 namespace orvane {
@@ -19,6 +22,13 @@ QString SettingsViewModel::name()
 QString SettingsViewModel::email()
 {
   return cells().readHolder(currentUserProvider)->user().value_or(UserModel{}).email;
+}
+
+QString SettingsViewModel::server() const { return ServerConstats::productionUrl(); }
+
+QString SettingsViewModel::loginStoreNote()
+{
+  return *cells().read(loginStoreProvider) == LoginStore::file ? loginInFileNote : QString();
 }
 
 void SettingsViewModel::openDownloads() { cells().read(appRouterProvider)->go(QStringLiteral("/library/downloads")); }

@@ -2,6 +2,8 @@
 
 #include "auth_view_model.h"
 
+#include "core/constants/server_address.h"
+#include "core/constants/server_constats.h"
 #include "core/router/app_router_provider.h"
 
 namespace orvane {
@@ -19,6 +21,22 @@ bool SignInScreenModel::loading()
 {
   const auto attempt = cells().read(authViewModelProvider);
   return attempt && attempt->isLoading();
+}
+
+QString SignInScreenModel::server() const { return ServerConstats::productionUrl(); }
+
+QString SignInScreenModel::serverNote(const QString& typed) const
+{
+  const auto address = normaliseServerAddress(typed);
+  return address && isUnencryptedAddress(*address) ? unencryptedNote : QString();
+}
+
+std::optional<QString> SignInScreenModel::checkServer(const QString& typed)
+{
+  const auto address = normaliseServerAddress(typed);
+  serverError_ = address ? QString() : badAddress;
+  Q_EMIT serverErrorChanged();
+  return address;
 }
 
 void SignInScreenModel::goTo(const QString& path) { cells().read(appRouterProvider)->go(path); }

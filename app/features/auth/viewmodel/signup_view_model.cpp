@@ -7,8 +7,9 @@
 
 namespace orvane {
 
-void SignupViewModel::signUp(const QString& name, const QString& email, const QString& password)
+void SignupViewModel::signUp(const QString& server, const QString& name, const QString& email, const QString& password)
 {
+  const auto address = checkServer(server);
   const auto nameProblem = fieldError(QStringLiteral("Name"), name);
   const auto emailProblem = fieldError(QStringLiteral("Email"), email);
   const auto passwordProblem = fieldError(QStringLiteral("Password"), password, &PasswordRules::validate);
@@ -16,9 +17,9 @@ void SignupViewModel::signUp(const QString& name, const QString& email, const QS
   emailError_ = emailProblem.value_or(QString());
   passwordError_ = passwordProblem.value_or(QString());
   Q_EMIT errorsChanged();
-  if (nameProblem || emailProblem || passwordProblem)
+  if (nameProblem || emailProblem || passwordProblem || !address)
     return;
-  cells().readHolder(authViewModelProvider)->signUpUser(email, name, password);
+  cells().readHolder(authViewModelProvider)->signUpUser(*address, email, name, password);
 }
 
 }  // namespace orvane

@@ -18,7 +18,7 @@ public:
   QString emailError() const { return emailError_; }
   QString passwordError() const { return passwordError_; }
 
-  Q_INVOKABLE void signUp(const QString& name, const QString& email, const QString& password);
+  Q_INVOKABLE void signUp(const QString& server, const QString& name, const QString& email, const QString& password);
 
 Q_SIGNALS:
   void errorsChanged();

@@ -146,7 +146,8 @@ QCoro::Task<DownloadedSong> downloadSong(QNetworkAccessManager& client, Clock& c
     const bool flushed = part.flush();
     part.close();
 
-    if (stream.cancelled)
+    // Asked to stop after the last chunk came: the user removed everything meanwhile, say.
+    if (stream.cancelled || (download.cancelled && download.cancelled()))
       throw DownloadCancelled();
     if (stream.fileFailed || !flushed)
       throw DownloadFailed(noRoom);
@@ -176,7 +177,22 @@ QCoro::Task<DownloadedSong> downloadSong(QNetworkAccessManager& client, Clock& c
   auto fetchingCover = downloadThumbnail(client, clock, song, *folder);
   const std::optional<QString> thumbnail = co_await std::move(fetchingCover);
   const DownloadedSong record{song, fileName, thumbnail, stream.received, clock.now().toLocalTime()};
-  store.save(download.userId, record);
+  const auto discardFiles = [&] {
+    deleteQuietly(finalPath);
+    if (thumbnail)
+      deleteQuietly(QDir(*folder).filePath(*thumbnail));
+  };
+  if (download.cancelled && download.cancelled()) {
+    discardFiles();
+    throw DownloadCancelled();
+  }
+  try {
+    store.save(download.userId, record);
+  } catch (const std::exception&) {
+    // Files that no list names would only take room: the song is not saved.
+    discardFiles();
+    throw DownloadFailed(noRoom);
+  }
   co_return record;
 }
 

@@ -25,7 +25,7 @@ ScreenScaffold {
                 contentItem: Icon { name: "arrow_back" }
                 onClicked: navigation.router.back()
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 leftPadding: screen.showBackArrow ? 0 : 16
                 text: screen.title
@@ -59,7 +59,7 @@ ScreenScaffold {
         }
     }
 
-    Label {
+    AppLabel {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 420)
         visible: !downloads.supported || downloads.isEmpty
@@ -88,32 +88,37 @@ ScreenScaffold {
             Repeater {
                 model: downloads.running
                 ItemDelegate {
-                    required property var modelData
+                    id: download
+                    required property string songId
+                    required property string name
+                    required property real progress
+                    required property string percentText
+                    required property color color
                     width: rows.width
                     contentItem: RowLayout {
                         spacing: 16
-                        CoverSquare { tint: modelData.color }
+                        CoverSquare { tint: download.color }
                         ColumnLayout {
                             Layout.fillWidth: true
-                            Label { Layout.fillWidth: true; text: modelData.name; elide: Text.ElideRight }
+                            AppLabel { Layout.fillWidth: true; text: download.name; elide: Text.ElideRight }
                             RowLayout {
                                 ProgressBar {
                                     Layout.fillWidth: true
-                                    indeterminate: modelData.progress === 0
-                                    value: modelData.progress
+                                    indeterminate: download.progress === 0
+                                    value: download.progress
                                 }
-                                Label { text: modelData.percentText; color: Theme.muted; font.pixelSize: 12 }
+                                AppLabel { text: download.percentText; color: Theme.muted; font.pixelSize: 12 }
                             }
                         }
                         ToolButton {
                             ToolTip.text: "Cancel download"; ToolTip.visible: hovered; Accessible.name: "Cancel download"
                             contentItem: Icon { name: "close" }
-                            onClicked: downloads.cancel(modelData.songId)
+                            onClicked: downloads.cancel(download.songId)
                         }
                     }
                 }
             }
-            Label {
+            AppLabel {
                 visible: downloads.hasSaved
                 leftPadding: 16
                 topPadding: 8
@@ -126,26 +131,32 @@ ScreenScaffold {
         model: downloads.saved
         delegate: ItemDelegate {
             id: row
-            required property var modelData
             required property int index
+            required property string songId
+            required property string name
+            required property string subtitle
+            required property string cover
+            required property color color
+            required property bool current
+            required property bool playing
             width: rows.width
-            highlighted: modelData.current || ListView.isCurrentItem && rows.activeFocus
+            highlighted: current || ListView.isCurrentItem && rows.activeFocus
             onClicked: downloads.play(index)
             Keys.onReturnPressed: downloads.play(index)
             contentItem: RowLayout {
                 spacing: 16
-                CoverSquare { source: row.modelData.cover; tint: row.modelData.color }
+                CoverSquare { source: row.cover; tint: row.color }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { Layout.fillWidth: true; text: row.modelData.name; elide: Text.ElideRight; font.pixelSize: 15 }
-                    Label { Layout.fillWidth: true; text: row.modelData.subtitle; elide: Text.ElideRight; color: Theme.muted; font.pixelSize: 13 }
+                    AppLabel { Layout.fillWidth: true; text: row.name; elide: Text.ElideRight; font.pixelSize: 15 }
+                    AppLabel { Layout.fillWidth: true; text: row.subtitle; elide: Text.ElideRight; color: Theme.muted; font.pixelSize: 13 }
                 }
-                Icon { visible: row.modelData.playing; name: "equalizer"; color: Theme.accent }
+                Icon { visible: row.playing; name: "equalizer"; color: Theme.accent }
                 ToolButton {
                     ToolTip.text: "Remove download"; ToolTip.visible: hovered; Accessible.name: "Remove download"
                     contentItem: Icon { name: "delete" }
-                    onClicked: downloads.remove(row.modelData.songId)
+                    onClicked: downloads.remove(row.songId)
                 }
             }
         }

@@ -3,6 +3,11 @@
 #include "features/auth/viewmodel/current_user_notifier.h"
 #include "features/downloads/repositories/song_downloader.h"
 
+#include "core/constants/server_constats.h"
+#include "core/utils/diagnostics.h"
+
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +16,18 @@ namespace orvane {
 namespace {
 
 const QString notAvailable = QStringLiteral("Downloads are not available here.");
+
+// The saved files are already changed when the list of them cannot be written (a full disk, a
+// read-only home): the change stands for this run, and the log says why it may not after one.
+template <class Write>
+void writeIndex(Write write)
+{
+  try {
+    write();
+  } catch (const std::exception& error) {
+    logDiagnostic(QStringLiteral("Could not write the list of saved songs: "), QString::fromUtf8(error.what()));
+  }
+}
 
 }  // namespace
 
@@ -28,8 +45,9 @@ DownloadsState Downloads::build()
 {
   storage_ = ref().watch(downloadsStorageProvider);
   const auto user = ref().watch(currentUserProvider);
+  // Saved per server and account: another server's account of the same id has other songs.
   if (user.value() && *user.value())
-    userId_ = (*user.value())->id;
+    userId_ = ServerConstats::scopedToServer((*user.value())->id);
   if (!storage_ || !userId_)
     return {};
   return {storage_->list(*userId_), {}};
@@ -56,6 +74,12 @@ std::optional<QString> Downloads::thumbnailPathFor(const QString& songId) const
 {
   const std::optional<DownloadedSong> item = itemFor(songId);
   return item ? storage_->thumbnailFile(*userId_, *item) : std::nullopt;
+}
+
+QUrl Downloads::coverFor(const SongModel& song) const
+{
+  const std::optional<QString> saved = thumbnailPathFor(song.id);
+  return saved && QFile::exists(*saved) ? QUrl::fromLocalFile(*saved) : QUrl(song.thumbnailUrl);
 }
 
 void Downloads::setProgress(const SongModel& song, double progress)
@@ -129,9 +153,9 @@ QCoro::Task<> Downloads::remove(QString songId)
 {
   if (!storage_ || !userId_)
     co_return;
-  storage_->remove(*userId_, songId);
+  writeIndex([&] { storage_->remove(*userId_, songId); });
   DownloadsState next = state();
-  next.items = storage_->list(*userId_);
+  next.items.removeIf([&](const DownloadedSong& item) { return item.song.id == songId; });
   setState(next);
 }
 
@@ -139,7 +163,10 @@ QCoro::Task<> Downloads::removeAll()
 {
   if (!storage_ || !userId_)
     co_return;
-  storage_->removeAll(*userId_);
+  // The running downloads stop first: their files live in the folder that goes.
+  for (const auto& [songId, active] : state().active)
+    cancelRequests_.insert(songId);
+  writeIndex([&] { storage_->removeAll(*userId_); });
   DownloadsState next = state();
   next.items.clear();
   setState(next);
@@ -154,10 +181,13 @@ QCoro::Task<> Downloads::replaceSong(SongModel song)
       continue;
     DownloadedSong record = item;
     record.song = song;
-    storage_->replaceSong(*userId_, record);
+    writeIndex([&] { storage_->replaceSong(*userId_, record); });
   }
   DownloadsState next = state();
-  next.items = storage_->list(*userId_);
+  for (DownloadedSong& item : next.items) {
+    if (item.song.id == song.id)
+      item.song = song;
+  }
   setState(next);
 }
 

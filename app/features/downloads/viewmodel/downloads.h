@@ -5,6 +5,7 @@
 #include "core/state/state.h"
 
 #include <QNetworkAccessManager>
+#include <QUrl>
 #include <QSet>
 
 #include <optional>
@@ -39,6 +40,8 @@ public:
   // The saved audio or cover of the song, or none.
   std::optional<QString> audioPathFor(const QString& songId) const;
   std::optional<QString> thumbnailPathFor(const QString& songId) const;
+  // The saved cover when this device has one, else the server's: a saved song plays offline.
+  QUrl coverFor(const SongModel& song) const;
   // Saves the song; gives the message to show, or none (saved, cancelled, or already there).
   QCoro::Task<std::optional<QString>> download(SongModel song);
   // Asks the running download of the song to stop at its next chunk.

@@ -15,11 +15,32 @@
 
 namespace orvane {
 
+DownloadsScreenViewModel::DownloadsScreenViewModel(QObject* parent)
+    : ViewModel(parent),
+      running_(QStringLiteral("songId"), {QStringLiteral("songId"), QStringLiteral("name"), QStringLiteral("progress"),
+                                          QStringLiteral("percentText"), QStringLiteral("color")}),
+      saved_(QStringLiteral("songId"), {QStringLiteral("songId"), QStringLiteral("name"), QStringLiteral("subtitle"),
+                                        QStringLiteral("cover"), QStringLiteral("color"), QStringLiteral("current"),
+                                        QStringLiteral("playing")})
+{
+}
+
 void DownloadsScreenViewModel::onAttached()
 {
-  cells().watch(downloadsProvider, [this] { Q_EMIT changed(); });
-  cells().watch(currentSongProvider, [this] { Q_EMIT changed(); });
-  cells().watch(playerStateProvider, [this] { Q_EMIT changed(); });
+  const auto update = [this] {
+    _updateRows();
+    Q_EMIT changed();
+  };
+  cells().watch(downloadsProvider, update);
+  cells().watch(currentSongProvider, update);
+  cells().watch(playerStateProvider, update);
+  _updateRows();
+}
+
+void DownloadsScreenViewModel::_updateRows()
+{
+  running_.setRows(running());
+  saved_.setRows(saved());
 }
 
 bool DownloadsScreenViewModel::supported() { return cells().readHolder(downloadsProvider)->isSupported(); }
@@ -42,9 +63,9 @@ QString DownloadsScreenViewModel::summary()
   return QStringLiteral("%1 %2 · %3").arg(count).arg(count == 1 ? QStringLiteral("song") : QStringLiteral("songs"), formatBytes(bytes));
 }
 
-QVariantList DownloadsScreenViewModel::running()
+QList<QVariantMap> DownloadsScreenViewModel::running()
 {
-  QVariantList rows;
+  QList<QVariantMap> rows;
   for (const auto& [songId, active] : cells().read(downloadsProvider).active) {
     rows << QVariantMap{{QStringLiteral("songId"), songId},
                         {QStringLiteral("name"), active.song.songName},
@@ -55,13 +76,13 @@ QVariantList DownloadsScreenViewModel::running()
   return rows;
 }
 
-QVariantList DownloadsScreenViewModel::saved()
+QList<QVariantMap> DownloadsScreenViewModel::saved()
 {
   const auto downloads = cells().readHolder(downloadsProvider);
   const std::optional<SongModel> current = cells().read(currentSongProvider);
   const auto player = cells().read(playerStateProvider);
   const bool sounds = player.value() && player.value()->sounds();
-  QVariantList rows;
+  QList<QVariantMap> rows;
   for (const DownloadedSong& item : cells().read(downloadsProvider).items) {
     const std::optional<QString> cover = downloads->thumbnailPathFor(item.song.id);
     const bool isCurrent = current && current->sameSong(item.song);

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "core/view/keyed_rows_model.h"
 #include "core/view/view_model.h"
-
-#include <QVariantList>
 
 namespace orvane {
 
@@ -16,19 +15,22 @@ class DownloadsScreenViewModel : public ViewModel {
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
   // "3 songs · 12.4 MB"
   Q_PROPERTY(QString summary READ summary NOTIFY changed)
-  // Each: songId, name, progress (0 to 1), percentText, color.
-  Q_PROPERTY(QVariantList running READ running NOTIFY changed)
-  // Each: songId, name, subtitle, cover (a file address or empty), color, current, playing.
-  Q_PROPERTY(QVariantList saved READ saved NOTIFY changed)
+  // Rows of songId, name, progress (0 to 1), percentText, color.
+  Q_PROPERTY(QAbstractListModel* running READ runningModel CONSTANT)
+  // Rows of songId, name, subtitle, cover (a file address or empty), color, current, playing.
+  Q_PROPERTY(QAbstractListModel* saved READ savedModel CONSTANT)
 public:
-  using ViewModel::ViewModel;
+  explicit DownloadsScreenViewModel(QObject* parent = nullptr);
 
   bool supported();
   bool hasSaved();
   bool isEmpty();
   QString summary();
-  QVariantList running();
-  QVariantList saved();
+  KeyedRowsModel* runningModel() { return &running_; }
+  KeyedRowsModel* savedModel() { return &saved_; }
+  // What the rows show now.
+  QList<QVariantMap> running();
+  QList<QVariantMap> saved();
 
   Q_INVOKABLE void play(int row);
   Q_INVOKABLE void cancel(const QString& songId);
@@ -41,6 +43,13 @@ Q_SIGNALS:
 
 protected:
   void onAttached() override;
+
+private:
+  // Row by row, so the list keeps its place while downloads progress and songs play.
+  void _updateRows();
+
+  KeyedRowsModel running_;
+  KeyedRowsModel saved_;
 };
 
 }  // namespace orvane

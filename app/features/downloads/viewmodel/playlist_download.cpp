@@ -2,9 +2,18 @@
 
 #include "downloads.h"
 
+#include "features/auth/viewmodel/current_user_notifier.h"
+
 #include <vector>
 
 namespace orvane {
+
+PlaylistDownloadState PlaylistDownload::build()
+{
+  // A new user gets a new instance; the old one's workers see it is no longer mounted and stop.
+  ref().watch(currentUserProvider);
+  return {};
+}
 
 QCoro::Task<QString> PlaylistDownload::start(QList<SongModel> songs)
 {
@@ -12,6 +21,7 @@ QCoro::Task<QString> PlaylistDownload::start(QList<SongModel> songs)
   if (state().running)
     co_return QString();
   auto downloads = ref().readHolder(downloadsProvider);
+  downloads_ = downloads;
   if (!downloads->isSupported())
     co_return QStringLiteral("Downloads are not available here.");
   queue_.clear();
@@ -44,9 +54,10 @@ QCoro::Task<QString> PlaylistDownload::start(QList<SongModel> songs)
 
 QCoro::Task<> PlaylistDownload::worker()
 {
-  while (!queue_.isEmpty() && !cancelled_ && mounted()) {
-    // The holder of the user signed in now: another user's state is never touched.
-    auto downloads = ref().readHolder(downloadsProvider);
+  // The downloads of the user who started it: once either holder is rebuilt for another user,
+  // the rest of the playlist is left alone.
+  const std::shared_ptr<Downloads> downloads = downloads_;
+  while (!queue_.isEmpty() && !cancelled_ && mounted() && downloads->mounted()) {
     const SongModel song = queue_.takeFirst();
     running_.insert(song.id);
     auto downloading = downloads->download(song);
@@ -64,9 +75,10 @@ QCoro::Task<> PlaylistDownload::worker()
 void PlaylistDownload::cancel()
 {
   cancelled_ = true;
-  auto downloads = ref().readHolder(downloadsProvider);
+  if (!downloads_)
+    return;
   for (const QString& songId : running_)
-    downloads->cancel(songId);
+    downloads_->cancel(songId);
 }
 
 }  // namespace orvane

@@ -6,9 +6,12 @@
 
 #include <QSet>
 
+#include <memory>
 #include <optional>
 
 namespace orvane {
+
+class Downloads;
 
 // How far the saving of a whole playlist is.
 struct PlaylistDownloadState {
@@ -20,13 +23,14 @@ struct PlaylistDownloadState {
 };
 
 // Saves every song of one playlist that is not on this device yet, two at a time, each through
-// the downloads holder; a song that fails does not stop the others. Kept alive by playlist id,
-// so it runs on when the playlist's screen is left.
+// the downloads holder of the user who started it; a song that fails does not stop the others.
+// Kept alive by playlist id, so it runs on when the playlist's screen is left; it stops when the
+// user changes and never saves into another user's downloads.
 class PlaylistDownload final : public state::Holder<PlaylistDownloadState, QString> {
 public:
   static constexpr int atOnce = 2;
 
-  PlaylistDownloadState build() override { return {}; }
+  PlaylistDownloadState build() override;
 
   // Gives what to tell the user when it ends (or at once, when there is nothing to do).
   QCoro::Task<QString> start(QList<SongModel> songs);
@@ -35,6 +39,7 @@ public:
 private:
   QCoro::Task<> worker();
 
+  std::shared_ptr<Downloads> downloads_;
   QList<SongModel> queue_;
   QSet<QString> running_;
   bool cancelled_ = false;

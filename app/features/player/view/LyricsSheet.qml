@@ -12,21 +12,33 @@ BottomSheet {
     lowestHeight: 0.3
     highestHeight: 0.95
 
-    LyricsViewModel { id: lyrics }
+    LyricsViewModel {
+        id: lyrics
+        onSnackbar: (text) => Snackbars.show(text)
+    }
     onOpened: timedLines.follow()
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
-        ColumnLayout {
+        RowLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 16
-            Layout.rightMargin: 16
+            Layout.rightMargin: 8
             Layout.bottomMargin: 8
-            spacing: 0
-            Label { Layout.fillWidth: true; text: lyrics.songName; font.pixelSize: 20; font.weight: Font.DemiBold; elide: Text.ElideRight }
-            Label { Layout.fillWidth: true; text: lyrics.artist; color: Theme.muted; elide: Text.ElideRight }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                AppLabel { Layout.fillWidth: true; text: lyrics.songName; font.pixelSize: 20; font.weight: Font.DemiBold; elide: Text.ElideRight }
+                AppLabel { Layout.fillWidth: true; text: lyrics.artist; color: Theme.muted; elide: Text.ElideRight }
+            }
+            ToolButton {
+                visible: lyrics.state === "text"
+                ToolTip.text: "Copy lyrics"; ToolTip.visible: hovered; Accessible.name: "Copy lyrics"
+                contentItem: Icon { name: "content_copy" }
+                onClicked: lyrics.copyLyrics()
+            }
         }
 
         StackLayout {
@@ -38,7 +50,7 @@ BottomSheet {
 
             ColumnLayout {
                 Item { Layout.fillHeight: true }
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     Layout.margins: 16
                     text: lyrics.errorText
@@ -49,7 +61,7 @@ BottomSheet {
                 Item { Layout.fillHeight: true }
             }
 
-            Label {
+            AppLabel {
                 text: lyrics.emptyText
                 color: Theme.muted
                 wrapMode: Text.Wrap
@@ -77,7 +89,7 @@ BottomSheet {
                     required property int index
                     required property string modelData
                     width: ListView.view.width
-                    contentItem: Label {
+                    contentItem: AppLabel {
                         text: modelData.length > 0 ? modelData : "♪"
                         wrapMode: Text.Wrap
                         font.pixelSize: 18
@@ -94,6 +106,7 @@ BottomSheet {
                 interactive: sheet.atHighest
                 ScrollBar.vertical: ScrollBar {}
                 SheetGrowHandler { sheet: sheet }
+                SheetWheelHandler { sheet: sheet }
                 TextEdit {
                     id: plainText
                     x: 16
@@ -101,6 +114,7 @@ BottomSheet {
                     text: lyrics.text
                     readOnly: true
                     selectByMouse: true
+                    textFormat: TextEdit.PlainText
                     wrapMode: Text.Wrap
                     color: "white"
                     selectionColor: Theme.accent

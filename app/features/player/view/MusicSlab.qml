@@ -48,8 +48,8 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
-            Label { Layout.fillWidth: true; text: mini.songName; color: mini.foreground; elide: Text.ElideRight; font.pixelSize: 15 }
-            Label { Layout.fillWidth: true; text: mini.artist; color: mini.artistColor; elide: Text.ElideRight; font.pixelSize: 13 }
+            AppLabel { Layout.fillWidth: true; text: mini.songName; color: mini.foreground; elide: Text.ElideRight; font.pixelSize: 15 }
+            AppLabel { Layout.fillWidth: true; text: mini.artist; color: mini.artistColor; elide: Text.ElideRight; font.pixelSize: 13 }
         }
         FavoriteButton {
             favorite: mini.isFavorite

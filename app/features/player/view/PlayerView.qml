@@ -8,6 +8,9 @@ import Orvane.App
 Item {
     id: view
     property alias song: player.song
+    // The tool row's sheets; they belong to whoever shows one song after another, so a sheet stays
+    // open when the song changes.
+    required property PlayerSheets sheets
     signal message(string text)
 
     PlayerViewModel {
@@ -21,12 +24,6 @@ Item {
             GradientStop { position: 0.0; color: player.songColor }
             GradientStop { position: 0.75; color: Theme.background }
         }
-    }
-
-    PlayerSheets {
-        id: sheets
-        objectName: "playerSheets"
-        song: player.song
     }
 
     Flickable {
@@ -57,8 +54,8 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { Layout.fillWidth: true; text: player.songName; elide: Text.ElideRight; font.pixelSize: 22; font.weight: Font.DemiBold }
-                    Label { Layout.fillWidth: true; text: player.artist; elide: Text.ElideRight; color: Theme.muted; font.pixelSize: 15 }
+                    AppLabel { Layout.fillWidth: true; text: player.songName; elide: Text.ElideRight; font.pixelSize: 22; font.weight: Font.DemiBold }
+                    AppLabel { Layout.fillWidth: true; text: player.artist; elide: Text.ElideRight; color: Theme.muted; font.pixelSize: 15 }
                 }
                 FavoriteButton {
                     favorite: player.isFavorite
@@ -84,9 +81,9 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                Label { text: player.seekText; color: Theme.muted; font.pixelSize: 13 }
+                AppLabel { text: player.seekText; color: Theme.muted; font.pixelSize: 13 }
                 Item { Layout.fillWidth: true }
-                Label { text: player.durationText; color: Theme.muted; font.pixelSize: 13 }
+                AppLabel { text: player.durationText; color: Theme.muted; font.pixelSize: 13 }
             }
 
             TransportRow {
@@ -98,7 +95,7 @@ Item {
                 visible: player.deviceName.length > 0
                 Layout.alignment: Qt.AlignHCenter
                 Icon { name: "speaker_group"; color: Theme.accent; size: 20 }
-                Label { text: "Playing on " + player.deviceName; color: Theme.accent }
+                AppLabel { text: "Playing on " + player.deviceName; color: Theme.accent }
             }
 
             RowLayout {
@@ -124,7 +121,7 @@ Item {
                             // Outlined when there is nothing behind it.
                             opacity: (index === 1 && !player.hasLyrics) || (index === 2 && !player.sleepTimerOn) ? 0.6 : 1
                         }
-                        onClicked: sheets.open(index)
+                        onClicked: view.sheets.open(index)
                     }
                 }
             }

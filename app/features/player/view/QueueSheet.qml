@@ -18,7 +18,7 @@ BottomSheet {
     Item {
         anchors.fill: parent
 
-        Label {
+        AppLabel {
             anchors.centerIn: parent
             visible: queue.songs.count === 0
             text: "The queue is empty. Play a song first."
@@ -29,7 +29,7 @@ BottomSheet {
             anchors.fill: parent
             visible: queue.songs.count > 0
             spacing: 0
-            Label {
+            AppLabel {
                 Layout.leftMargin: 16
                 Layout.bottomMargin: 8
                 text: "Queue"
@@ -65,8 +65,8 @@ BottomSheet {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0
-                            Label { Layout.fillWidth: true; text: row.songName; elide: Text.ElideRight; color: row.isCurrent ? Theme.accent : "white" }
-                            Label { Layout.fillWidth: true; text: row.artist; elide: Text.ElideRight; color: Theme.muted; font.pixelSize: 13 }
+                            AppLabel { Layout.fillWidth: true; text: row.songName; elide: Text.ElideRight; color: row.isCurrent ? Theme.accent : "white" }
+                            AppLabel { Layout.fillWidth: true; text: row.artist; elide: Text.ElideRight; color: Theme.muted; font.pixelSize: 13 }
                         }
                         Icon {
                             visible: row.isCurrent

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Orvane.App
 
-// The list of a resizable sheet: dragging it grows the sheet to its highest first, then scrolls.
+// The list of a resizable sheet: dragging it or turning the wheel over it grows the sheet to its
+// highest first, then scrolls.
 ListView {
     id: list
     required property BottomSheet sheet
@@ -12,4 +13,5 @@ ListView {
     ScrollBar.vertical: ScrollBar {}
 
     SheetGrowHandler { sheet: list.sheet }
+    SheetWheelHandler { sheet: list.sheet }
 }

@@ -16,14 +16,14 @@ BottomSheet {
         contentItem: RowLayout {
             spacing: 16
             Icon { name: timerRow.iconName }
-            Label { Layout.fillWidth: true; text: timerRow.text }
+            AppLabel { Layout.fillWidth: true; text: timerRow.text }
         }
     }
 
     ColumnLayout {
         width: parent.width
         spacing: 0
-        Label {
+        AppLabel {
             Layout.margins: 16
             Layout.topMargin: 0
             text: "Sleep timer"
@@ -37,7 +37,7 @@ BottomSheet {
             Layout.rightMargin: 8
             spacing: 16
             Icon { name: "bedtime"; color: Theme.accent }
-            Label { Layout.fillWidth: true; text: timer.statusText }
+            AppLabel { Layout.fillWidth: true; text: timer.statusText }
             TextButton {
                 text: "Turn off"
                 onClicked: { timer.turnOff(); sheet.close() }

@@ -23,14 +23,14 @@ Pane {
                 required property var modelData
                 Layout.fillWidth: true
                 spacing: 2
-                Label { text: modelData.title; color: Theme.muted; font.pixelSize: 13 }
-                Label { Layout.fillWidth: true; text: modelData.value; wrapMode: Text.Wrap }
+                AppLabel { text: modelData.title; color: Theme.muted; font.pixelSize: 13 }
+                AppLabel { Layout.fillWidth: true; text: modelData.value; wrapMode: Text.Wrap }
             }
         }
         RowLayout {
             Layout.fillWidth: true
-            Label { Layout.fillWidth: true; text: "Color"; color: Theme.muted; font.pixelSize: 13 }
-            Label { text: card.player.colorHex }
+            AppLabel { Layout.fillWidth: true; text: "Color"; color: Theme.muted; font.pixelSize: 13 }
+            AppLabel { text: card.player.colorHex }
             Rectangle { width: 16; height: 16; radius: 8; color: card.player.songColor; border.color: "#55FFFFFF" }
         }
     }

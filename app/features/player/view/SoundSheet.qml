@@ -12,7 +12,7 @@ BottomSheet {
         onSnackbar: (text) => { if (sheet.visible) Snackbars.show(text) }
     }
 
-    component Heading: Label {
+    component Heading: AppLabel {
         Layout.leftMargin: 16
         Layout.topMargin: 8
         font.pixelSize: 16
@@ -48,13 +48,13 @@ BottomSheet {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0
-                            Label {
+                            AppLabel {
                                 Layout.fillWidth: true
                                 text: deviceRow.modelData.title
                                 color: deviceRow.modelData.selected ? Theme.accent : "white"
                                 elide: Text.ElideRight
                             }
-                            Label {
+                            AppLabel {
                                 Layout.fillWidth: true
                                 text: deviceRow.modelData.subtitle
                                 color: Theme.muted
@@ -67,7 +67,7 @@ BottomSheet {
                     onClicked: sound.playOn(modelData.target)
                 }
             }
-            Label {
+            AppLabel {
                 visible: text.length > 0
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
@@ -84,7 +84,7 @@ BottomSheet {
                 Layout.topMargin: 8
                 spacing: 8
                 Heading { text: "Connected outputs" }
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
@@ -101,7 +101,7 @@ BottomSheet {
                     contentItem: RowLayout {
                         spacing: 8
                         Icon { name: "bluetooth"; color: Theme.accent; size: 20 }
-                        Label { text: "Connect a Bluetooth device"; color: Theme.accent }
+                        AppLabel { text: "Connect a Bluetooth device"; color: Theme.accent }
                     }
                     onClicked: sound.connectBluetooth()
                 }
@@ -144,7 +144,7 @@ BottomSheet {
                             padding: 8
                             leftPadding: 16
                             rightPadding: 16
-                            contentItem: Label {
+                            contentItem: AppLabel {
                                 text: chip.text
                                 color: chip.checked ? Theme.background : "white"
                                 font.weight: chip.checked ? Font.DemiBold : Font.Normal

@@ -17,18 +17,9 @@ namespace orvane {
 
 namespace {
 
-NowPlayingItem nowPlayingOf(const SongModel& song, const std::optional<QString>& savedCover)
+NowPlayingItem nowPlayingOf(const SongModel& song, const QUrl& artwork)
 {
-  const QUrl artwork = savedCover ? QUrl::fromLocalFile(*savedCover) : QUrl(song.thumbnailUrl);
   return {song.id, song.songName, song.artist, artwork.isValid() ? artwork : QUrl()};
-}
-
-// The saved copy on this device when its file is there, else the song's address.
-QUrl sourceOf(const SongModel& song, const std::optional<QString>& savedAudio)
-{
-  if (savedAudio && QFile::exists(*savedAudio))
-    return QUrl::fromLocalFile(*savedAudio);
-  return QUrl(song.songUrl);
 }
 
 }  // namespace
@@ -63,9 +54,13 @@ std::optional<SongModel> CurrentSong::build()
     for (const auto& key : keys)
       QObject::disconnect(key);
   });
-  // While another device plays, the current song follows what it plays.
+  // While another device plays, the current song follows what it plays. Its states come every
+  // second; only a different song or record is shown, so screens keep their selection.
   ref().listen(remotePlaybackProvider, [this, alive](const auto&, const std::optional<RemotePlaybackState>& mirror) {
-    if (alive.lock() && mirror && mirror->song && _remoteTarget())
+    if (!alive.lock() || !mirror || !mirror->song || !_remoteTarget())
+      return;
+    const auto current = state();
+    if (!current || !current->sameRecord(*mirror->song))
       _show(*mirror->song);
   });
   return std::nullopt;
@@ -92,8 +87,8 @@ QCoro::Task<> CurrentSong::_load(SongModel song, Milliseconds position)
   const int mine = ++loadToken_;
   loading_ = true;
   auto downloads = ref().readHolder(downloadsProvider);
-  const QUrl source = sourceOf(song, downloads->audioPathFor(song.id));
-  const NowPlayingItem item = nowPlayingOf(song, downloads->thumbnailPathFor(song.id));
+  const std::optional<QString> savedAudio = downloads->audioPathFor(song.id);
+  const NowPlayingItem item = nowPlayingOf(song, downloads->coverFor(song));
   bool tooSlow = false;
   AudioPlayer& player = _player();
   std::unique_ptr<TimerHandle> limit = ref().read(state::clockProvider)->startTimer(openTimeLimit, [&player, &tooSlow] {
@@ -101,7 +96,23 @@ QCoro::Task<> CurrentSong::_load(SongModel song, Milliseconds position)
     player.stop();  // ends the waiting open
   });
   try {
-    co_await player.open(source, position, item);
+    bool opened = false;
+    if (savedAudio && QFile::exists(*savedAudio)) {
+      // A saved copy that does not open (damaged, or not audio at all) gives way to the stream.
+      const QUrl savedFile = QUrl::fromLocalFile(*savedAudio);
+      try {
+        co_await player.open(savedFile, position, item);
+        opened = true;
+      } catch (const LoadInterrupted&) {
+        throw;
+      } catch (const std::exception& error) {
+        logDiagnostic(QStringLiteral("Could not play the saved file: "), QString::fromUtf8(error.what()));
+      }
+    }
+    if (!opened) {
+      const QUrl stream(song.songUrl);
+      co_await player.open(stream, position, item);
+    }
     dropped_ = false;
   } catch (const LoadInterrupted&) {
     // A newer load took over and decides from here, unless the limit ended this one.
@@ -165,12 +176,13 @@ QCoro::Task<> CurrentSong::playOrToggle(SongModel song)
 {
   auto alive = keepAlive();
   if (_remoteTarget()) {
+    // Only a song that starts goes into the history, not one paused or resumed.
     if (isCurrent(song)) {
       _sendRemote(QStringLiteral("toggle"));
-    } else {
-      _show(song);
-      _sendRemote(QStringLiteral("play"), playCommandData(song, ref().read(playQueueProvider).songs));
+      co_return;
     }
+    _show(song);
+    _sendRemote(QStringLiteral("play"), playCommandData(song, ref().read(playQueueProvider).songs));
     ref().readHolder(recentlyPlayedProvider)->add(song);
     co_return;
   }
@@ -240,6 +252,14 @@ QCoro::Task<> CurrentSong::setVolume(double volume)
   else
     _player().setVolume(volume);
   co_return;
+}
+
+double CurrentSong::volume()
+{
+  if (!_remoteTarget())
+    return _player().volume();
+  const auto mirror = ref().read(remotePlaybackProvider);
+  return mirror ? mirror->volume : 1.0;
 }
 
 QCoro::Task<> CurrentSong::stopIfCurrent(QString songId)

@@ -35,6 +35,8 @@ public:
   QCoro::Task<> pause();
   QCoro::Task<> seek(Milliseconds position);
   QCoro::Task<> setVolume(double volume);
+  // The volume of the output: the controlled device's last reported one while there is one.
+  double volume();
   // Stops and forgets the current song when it has that id (it was deleted).
   QCoro::Task<> stopIfCurrent(QString songId);
   // An edited record takes the place of the current one, without a reload.

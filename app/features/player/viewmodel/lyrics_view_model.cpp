@@ -5,6 +5,8 @@
 
 #include "features/songs/viewmodel/song_lyrics.h"
 
+#include "core/platform/service_providers.h"
+
 namespace orvane {
 
 void LyricsViewModel::onAttached()
@@ -85,6 +87,15 @@ QStringList LyricsViewModel::lines() const
       texts.append(line.text);
   }
   return texts;
+}
+
+void LyricsViewModel::copyLyrics()
+{
+  const QString words = synced() ? lines().join(u'\n') : text();
+  if (words.isEmpty())
+    return;
+  cells().read(clipboardProvider)->setText(words);
+  Q_EMIT snackbar(QStringLiteral("Lyrics copied"));
 }
 
 bool LyricsViewModel::_isCurrent()

@@ -44,6 +44,8 @@ public:
 
   Q_INVOKABLE void retry();
   Q_INVOKABLE void seekToLine(int line);
+  // The words, timed or not, as text on the clipboard: timed lines cannot be selected.
+  Q_INVOKABLE void copyLyrics();
 
 Q_SIGNALS:
   void songChanged();

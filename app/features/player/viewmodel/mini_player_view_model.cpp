@@ -3,6 +3,7 @@
 #include "current_song.h"
 #include "player_streams.h"
 
+#include "features/downloads/viewmodel/downloads.h"
 #include "features/songs/viewmodel/favorite_toggle.h"
 #include "features/songs/viewmodel/favorites.h"
 
@@ -25,6 +26,7 @@ void MiniPlayerViewModel::onAttached()
 {
   cells().watch(currentSongProvider, [this] { Q_EMIT songChanged(); });
   cells().watch(favoritesProvider, [this] { Q_EMIT songChanged(); });
+  cells().watch(downloadsProvider, [this] { Q_EMIT songChanged(); });
   cells().watch(playerStateProvider, [this] { Q_EMIT playerChanged(); });
   cells().watch(playerPositionProvider, [this] { Q_EMIT progressChanged(); });
   cells().watch(playerDurationProvider, [this] { Q_EMIT progressChanged(); });
@@ -47,7 +49,7 @@ QString MiniPlayerViewModel::artist()
 QUrl MiniPlayerViewModel::thumbnailUrl()
 {
   const auto song = cells().read(currentSongProvider);
-  return song ? QUrl(song->thumbnailUrl) : QUrl();
+  return song ? cells().readHolder(downloadsProvider)->coverFor(*song) : QUrl();
 }
 
 QColor MiniPlayerViewModel::songColor()

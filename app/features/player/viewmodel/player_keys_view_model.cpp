@@ -54,9 +54,9 @@ void PlayerKeysViewModel::seekStepBy(int direction)
 void PlayerKeysViewModel::volumeStepBy(int direction)
 {
   // Whole steps, so ten presses from silence reach exactly full volume.
-  const double stepped = std::round((cells().read(audioPlayerProvider)->volume() + volumeStep * direction) * 10) / 10;
-  const double volume = std::clamp(stepped, 0.0, 1.0);
-  cells().readHolder(currentSongProvider)->setVolume(volume);
+  auto currentSong = cells().readHolder(currentSongProvider);
+  const double stepped = std::round((currentSong->volume() + volumeStep * direction) * 10) / 10;
+  currentSong->setVolume(std::clamp(stepped, 0.0, 1.0));
 }
 
 }  // namespace orvane

@@ -6,6 +6,7 @@
 #include "player_streams.h"
 #include "sleep_timer.h"
 
+#include "features/downloads/viewmodel/downloads.h"
 #include "features/player/view/waveform_item.h"
 #include "features/remote/viewmodel/remote_connection.h"
 #include "features/remote/viewmodel/remote_output.h"
@@ -24,6 +25,7 @@ namespace orvane {
 void PlayerViewModel::onAttached()
 {
   cells().watch(favoritesProvider, [this] { Q_EMIT songChanged(); });
+  cells().watch(downloadsProvider, [this] { Q_EMIT songChanged(); });
   const auto playerChanged = [this] {
     Q_EMIT this->playerChanged();
     Q_EMIT positionChanged();
@@ -37,6 +39,8 @@ void PlayerViewModel::onAttached()
   cells().watch(remoteOutputProvider, playerChanged);
   cells().watch(remoteConnectionProvider, playerChanged);
 }
+
+QUrl PlayerViewModel::thumbnailUrl() { return cells().readHolder(downloadsProvider)->coverFor(song_); }
 
 void PlayerViewModel::setSong(const QVariant& song)
 {

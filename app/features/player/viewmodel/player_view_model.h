@@ -49,7 +49,7 @@ public:
   void setSong(const QVariant& song);
   QString songName() const { return song_.songName; }
   QString artist() const { return song_.artist; }
-  QUrl thumbnailUrl() const { return QUrl(song_.thumbnailUrl); }
+  QUrl thumbnailUrl();
   QColor songColor() const { return song_.color; }
   QString colorHex() const;
   QString uploadedText() const;

@@ -95,11 +95,7 @@ double SoundSheetModel::volume()
 {
   if (dragVolume_)
     return *dragVolume_;
-  if (cells().read(remoteOutputProvider)) {
-    const auto mirror = cells().read(remotePlaybackProvider);
-    return mirror ? mirror->volume : 1.0;
-  }
-  return cells().read(audioPlayerProvider)->volume();
+  return cells().readHolder(currentSongProvider)->volume();
 }
 
 QVariantList SoundSheetModel::speeds()

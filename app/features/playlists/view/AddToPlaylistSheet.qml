@@ -27,18 +27,18 @@ BottomSheet {
         id: column
         width: parent.width
         spacing: 0
-        Label { Layout.leftMargin: 16; Layout.bottomMargin: 8; text: "Add to playlist"; font.pixelSize: 20; font.weight: Font.DemiBold }
+        AppLabel { Layout.leftMargin: 16; Layout.bottomMargin: 8; text: "Add to playlist"; font.pixelSize: 20; font.weight: Font.DemiBold }
         ItemDelegate {
             Layout.fillWidth: true
             contentItem: RowLayout {
                 spacing: 16
                 Icon { name: "add_circle"; size: 32; color: Theme.accent }
-                Label { Layout.fillWidth: true; text: "New playlist" }
+                AppLabel { Layout.fillWidth: true; text: "New playlist" }
             }
             onClicked: createDialog.open()
         }
         BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: adding.listState === "loading"; running: visible }
-        Label {
+        AppLabel {
             visible: adding.listState === "error"
             Layout.fillWidth: true
             Layout.margins: 16
@@ -60,8 +60,8 @@ BottomSheet {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
-                        Label { Layout.fillWidth: true; text: playlistRow.name; elide: Text.ElideRight }
-                        Label { text: playlistRow.songCountText; color: Theme.muted; font.pixelSize: 13 }
+                        AppLabel { Layout.fillWidth: true; text: playlistRow.name; elide: Text.ElideRight }
+                        AppLabel { text: playlistRow.songCountText; color: Theme.muted; font.pixelSize: 13 }
                     }
                 }
                 onClicked: { sheet.close(); adding.add(index) }

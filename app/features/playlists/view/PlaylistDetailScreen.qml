@@ -16,7 +16,8 @@ ScreenScaffold {
     }
     NavigationViewModel { id: detailNavigation }
 
-    property int chosenRow: -1
+    // The song the confirmation acts on, by id: rows move when the playlist reloads.
+    property string chosenSongId
     // The list has the keyboard whenever the screen shows, so the arrows and Enter work at once.
     onVisibleChanged: if (visible) rows.forceActiveFocus()
     Component.onCompleted: rows.forceActiveFocus()
@@ -31,7 +32,7 @@ ScreenScaffold {
                 contentItem: Icon { name: "arrow_back" }
                 onClicked: detailNavigation.router.pop()
             }
-            Label { Layout.fillWidth: true; text: screen.title; font.pixelSize: 20; elide: Text.ElideRight }
+            AppLabel { Layout.fillWidth: true; text: screen.title; font.pixelSize: 20; elide: Text.ElideRight }
             PlaylistMenu {
                 visible: detail.hasValue
                 shared: detail.isShared
@@ -52,7 +53,7 @@ ScreenScaffold {
 
         ColumnLayout {
             Item { Layout.fillHeight: true }
-            Label { Layout.fillWidth: true; Layout.margins: 16; text: detail.errorText; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter }
+            AppLabel { Layout.fillWidth: true; Layout.margins: 16; text: detail.errorText; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter }
             TextButton { Layout.alignment: Qt.AlignHCenter; text: "Retry"; onClicked: detail.refresh() }
             Item { Layout.fillHeight: true }
         }
@@ -70,14 +71,14 @@ ScreenScaffold {
             onDragEnded: if (contentY < -80) detail.refresh()
             Keys.onReturnPressed: detail.play(currentIndex)
             Keys.onEnterPressed: detail.play(currentIndex)
-            Keys.onDeletePressed: if (currentIndex >= 0) screen.askToRemove(currentIndex)
+            Keys.onDeletePressed: if (currentItem) screen.askToRemove(currentItem.songId, currentItem.songName)
 
             header: ColumnLayout {
                 width: Math.min(rows.width, 800)
                 x: (rows.width - width) / 2
                 spacing: 12
                 PlaylistCover { Layout.alignment: Qt.AlignHCenter; Layout.topMargin: 16; covers: detail.covers; size: 160 }
-                Label { Layout.alignment: Qt.AlignHCenter; text: detail.songCountText; color: Theme.muted }
+                AppLabel { Layout.alignment: Qt.AlignHCenter; text: detail.songCountText; color: Theme.muted }
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 12
@@ -98,7 +99,7 @@ ScreenScaffold {
                         onClicked: detail.cancelPlaylistDownload()
                     }
                 }
-                Label {
+                AppLabel {
                     visible: detail.songs.count === 0
                     Layout.fillWidth: true
                     Layout.margins: 16
@@ -130,8 +131,8 @@ ScreenScaffold {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { Layout.fillWidth: true; text: row.songName; elide: Text.ElideRight; font.pixelSize: 16 }
-                        Label { Layout.fillWidth: true; text: row.artist; elide: Text.ElideRight; color: Theme.muted; font.pixelSize: 13 }
+                        AppLabel { Layout.fillWidth: true; text: row.songName; elide: Text.ElideRight; font.pixelSize: 16 }
+                        AppLabel { Layout.fillWidth: true; text: row.artist; elide: Text.ElideRight; color: Theme.muted; font.pixelSize: 13 }
                     }
                     Icon { visible: row.isCurrent && detail.currentPlays; name: "equalizer"; color: Theme.accent }
                     FavoriteButton { favorite: row.isFavorite; onClicked: detail.toggleFavorite(row.index) }
@@ -139,17 +140,16 @@ ScreenScaffold {
                         songOf: () => detail.songAt(row.index)
                         removableFromPlaylist: true
                         onMessage: (text) => detail.snackbar(text)
-                        onRemoveFromPlaylistChosen: screen.askToRemove(row.index)
+                        onRemoveFromPlaylistChosen: screen.askToRemove(row.songId, row.songName)
                     }
                 }
             }
         }
     }
 
-    function askToRemove(row) {
-        chosenRow = row
-        const song = detail.songAt(row)
-        confirmRemove.title = "Remove \"" + song.songName + "\" from this playlist?"
+    function askToRemove(songId, songName) {
+        chosenSongId = songId
+        confirmRemove.title = "Remove \"" + songName + "\" from this playlist?"
         confirmRemove.open()
     }
 
@@ -172,6 +172,6 @@ ScreenScaffold {
         parent: Overlay.overlay
         message: "The song stays in your library."
         confirmLabel: "Remove"
-        onAnswered: (confirmed) => { if (confirmed) detail.removeSong(screen.chosenRow) }
+        onAnswered: (confirmed) => { if (confirmed) detail.removeSong(screen.chosenSongId) }
     }
 }

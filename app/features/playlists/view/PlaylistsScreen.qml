@@ -15,7 +15,9 @@ ScreenScaffold {
         onSnackbar: (text) => { if (screen.visible) Snackbars.show(text) }
     }
 
-    property int chosenRow: -1
+    // The playlist a dialog acts on, by id and the name it showed: rows move when the list reloads.
+    property string chosenId
+    property string chosenName
     // The list has the keyboard whenever the screen shows, so the arrows and Enter work at once.
     onVisibleChanged: if (visible) rows.forceActiveFocus()
     Component.onCompleted: rows.forceActiveFocus()
@@ -26,7 +28,7 @@ ScreenScaffold {
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
-            Label { Layout.fillWidth: true; text: screen.title; font.pixelSize: 22; font.weight: Font.DemiBold }
+            AppLabel { Layout.fillWidth: true; text: screen.title; font.pixelSize: 22; font.weight: Font.DemiBold }
             ToolButton {
                 ToolTip.text: "Refresh"; ToolTip.visible: hovered; Accessible.name: "Refresh"
                 contentItem: Icon { name: "refresh" }
@@ -50,7 +52,7 @@ ScreenScaffold {
 
         ColumnLayout {
             Item { Layout.fillHeight: true }
-            Label { Layout.fillWidth: true; Layout.margins: 16; text: screenModel.errorText; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter }
+            AppLabel { Layout.fillWidth: true; Layout.margins: 16; text: screenModel.errorText; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter }
             TextButton { Layout.alignment: Qt.AlignHCenter; text: "Retry"; onClicked: screenModel.refresh() }
             Item { Layout.fillHeight: true }
         }
@@ -59,7 +61,7 @@ ScreenScaffold {
             Column {
                 anchors.centerIn: parent
                 spacing: 8
-                Label { anchors.horizontalCenter: parent.horizontalCenter; text: "No playlists yet."; color: Theme.muted }
+                AppLabel { anchors.horizontalCenter: parent.horizontalCenter; text: "No playlists yet."; color: Theme.muted }
                 Button { anchors.horizontalCenter: parent.horizontalCenter; text: "Create a playlist"; font.capitalization: Font.MixedCase; highlighted: true; onClicked: createDialog.open() }
             }
         }
@@ -77,6 +79,7 @@ ScreenScaffold {
             delegate: ItemDelegate {
                 id: row
                 required property int index
+                required property string playlistId
                 required property string name
                 required property string songCountText
                 required property var covers
@@ -91,15 +94,15 @@ ScreenScaffold {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { Layout.fillWidth: true; text: row.name; elide: Text.ElideRight; font.pixelSize: 16 }
-                        Label { Layout.fillWidth: true; text: row.songCountText; color: Theme.muted; font.pixelSize: 13 }
+                        AppLabel { Layout.fillWidth: true; text: row.name; elide: Text.ElideRight; font.pixelSize: 16 }
+                        AppLabel { Layout.fillWidth: true; text: row.songCountText; color: Theme.muted; font.pixelSize: 13 }
                     }
                     PlaylistMenu {
                         shared: row.isShared
-                        onRenameChosen: { screen.chosenRow = row.index; renameDialog.initial = row.name; renameDialog.open() }
+                        onRenameChosen: { screen.chosenId = row.playlistId; screen.chosenName = row.name; renameDialog.initial = row.name; renameDialog.open() }
                         onShareChosen: screenModel.share(row.index)
                         onStopSharingChosen: screenModel.stopSharing(row.index)
-                        onDeleteChosen: { screen.chosenRow = row.index; confirmDelete.title = "Delete \"" + row.name + "\"?"; confirmDelete.open() }
+                        onDeleteChosen: { screen.chosenId = row.playlistId; screen.chosenName = row.name; confirmDelete.title = "Delete \"" + row.name + "\"?"; confirmDelete.open() }
                     }
                 }
             }
@@ -118,13 +121,13 @@ ScreenScaffold {
         parent: Overlay.overlay
         title: "Rename playlist"
         actionLabel: "Save"
-        onAnswered: (name) => { if (name.length > 0) screenModel.rename(screen.chosenRow, name) }
+        onAnswered: (name) => { if (name.length > 0) screenModel.rename(screen.chosenId, screen.chosenName, name) }
     }
     ConfirmDialog {
         id: confirmDelete
         parent: Overlay.overlay
         message: "The songs stay; only the playlist is removed."
         confirmLabel: "Delete"
-        onAnswered: (confirmed) => { if (confirmed) screenModel.remove(screen.chosenRow) }
+        onAnswered: (confirmed) => { if (confirmed) screenModel.remove(screen.chosenId) }
     }
 }

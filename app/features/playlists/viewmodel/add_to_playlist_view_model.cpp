@@ -47,17 +47,19 @@ void AddToPlaylistViewModel::createAndAdd(const QString& name) { _createAndAdd(n
 QCoro::Task<> AddToPlaylistViewModel::_createAndAdd(QString name, SongModel song)
 {
   QPointer<AddToPlaylistViewModel> shown(this);
-  auto playlists = cells().readHolder(playlistsProvider);
-  const PlaylistCreated created = co_await playlists->create(name);
+  // The sheet may close while the playlist is made; the song is added all the same, so the
+  // container is reached through something that outlives the sheet.
+  state::Container& cells = this->cells().container();
+  auto creating = cells.readHolder(playlistsProvider)->create(name);
+  const PlaylistCreated created = co_await std::move(creating);
   if (created.error) {
     if (shown)
       Q_EMIT shown->snackbar(QStringLiteral("Could not create the playlist: ") + *created.error);
     co_return;
   }
   // The holder of the list was rebuilt by the creation: ask the present one.
-  if (!shown)
-    co_return;
-  const std::optional<QString> failure = co_await cells().readHolder(playlistsProvider)->addSong(created.playlist->id, song.id);
+  auto adding = cells.readHolder(playlistsProvider)->addSong(created.playlist->id, song.id);
+  const std::optional<QString> failure = co_await std::move(adding);
   if (!shown)
     co_return;
   Q_EMIT snackbar(failure ? QStringLiteral("Playlist created, but the song was not added: ") + *failure

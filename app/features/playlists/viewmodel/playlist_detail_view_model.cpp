@@ -171,11 +171,11 @@ void PlaylistDetailViewModel::toggleFavorite(int row)
     toggleFavoriteOn(*this, cells().readHolder(favoritesProvider), songs_.songs().at(row));
 }
 
-void PlaylistDetailViewModel::removeSong(int row)
+void PlaylistDetailViewModel::removeSong(const QString& songId)
 {
-  if (row < 0 || row >= songs_.count())
+  if (songId.isEmpty())
     return;
-  sayOutcome(*this, cells().readHolder(playlistsProvider)->removeSong(playlistId_, songs_.songs().at(row).id), {},
+  sayOutcome(*this, cells().readHolder(playlistsProvider)->removeSong(playlistId_, songId), {},
              QStringLiteral("Could not remove the song: "));
 }
 

@@ -56,7 +56,8 @@ public:
   Q_INVOKABLE void playAll();
   Q_INVOKABLE void shuffle();
   Q_INVOKABLE void toggleFavorite(int row);
-  Q_INVOKABLE void removeSong(int row);
+  // By id: the rows may have moved while the confirmation was open.
+  Q_INVOKABLE void removeSong(const QString& songId);
   Q_INVOKABLE void rename(const QString& name);
   // After the confirmation said yes; the screen closes when the playlist is gone.
   Q_INVOKABLE void remove();

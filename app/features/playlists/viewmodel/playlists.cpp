@@ -53,14 +53,13 @@ QCoro::Task<QList<PlaylistModel>> Playlists::build()
   co_return playlists.value();
 }
 
-void Playlists::_changed(const QString& playlistId)
+void Playlists::_changed(state::Container& cells, const QString& playlistId)
 {
-  if (!mounted())
-    return;
-  // The list last: invalidating it ends this holder's generation and its Ref.
+  // Through the container, not this holder's Ref: a refresh, a retry or another change may have
+  // rebuilt the list while the request ran, and the lists must still learn of the change.
   if (!playlistId.isEmpty())
-    ref().invalidate(playlistDetailProvider(playlistId));
-  ref().invalidate(playlistsProvider);
+    cells.invalidate(playlistDetailProvider(playlistId));
+  cells.invalidate(playlistsProvider);
 }
 
 template <class T>
@@ -77,10 +76,11 @@ template <class T>
 QCoro::Task<Outcome<T>> Playlists::_change(QString playlistId, PlaylistCall<T> call)
 {
   auto alive = keepAlive();
+  state::Container& cells = ref().container();
   auto request = _call(call);
   Outcome<T> outcome = co_await std::move(request);
   if (outcome.isSuccess())
-    _changed(playlistId);
+    _changed(cells, playlistId);
   co_return outcome;
 }
 

@@ -48,7 +48,7 @@ private:
   // A change: on success the list, and the playlist's own cell when an id is given, load again.
   template <class T>
   QCoro::Task<Outcome<T>> _change(QString playlistId, PlaylistCall<T> call);
-  void _changed(const QString& playlistId);
+  static void _changed(state::Container& cells, const QString& playlistId);
 };
 
 inline const state::AsyncHolderCell<Playlists> playlistsProvider{QStringLiteral("playlistsProvider"),

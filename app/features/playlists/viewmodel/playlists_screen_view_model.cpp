@@ -55,19 +55,18 @@ QCoro::Task<> PlaylistsScreenViewModel::_create(QString name)
     router->push(QStringLiteral("/playlists/") + created.playlist->id);
 }
 
-void PlaylistsScreenViewModel::rename(int row, const QString& name)
+void PlaylistsScreenViewModel::rename(const QString& playlistId, const QString& shownName, const QString& name)
 {
-  const auto playlist = _at(row);
-  if (!playlist || name == playlist->name)
+  if (playlistId.isEmpty() || name == shownName)
     return;
-  sayOutcome(*this, cells().readHolder(playlistsProvider)->rename(playlist->id, name), {},
+  sayOutcome(*this, cells().readHolder(playlistsProvider)->rename(playlistId, name), {},
              QStringLiteral("Could not rename the playlist: "));
 }
 
-void PlaylistsScreenViewModel::remove(int row)
+void PlaylistsScreenViewModel::remove(const QString& playlistId)
 {
-  if (const auto playlist = _at(row))
-    sayOutcome(*this, cells().readHolder(playlistsProvider)->remove(playlist->id), QStringLiteral("Playlist deleted"));
+  if (!playlistId.isEmpty())
+    sayOutcome(*this, cells().readHolder(playlistsProvider)->remove(playlistId), QStringLiteral("Playlist deleted"));
 }
 
 void PlaylistsScreenViewModel::share(int row)

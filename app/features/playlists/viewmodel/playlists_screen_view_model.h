@@ -25,10 +25,11 @@ public:
   Q_INVOKABLE void open(int row);
   // With the name the dialog gave; the new playlist opens.
   Q_INVOKABLE void create(const QString& name);
-  // Only a changed name reaches the server.
-  Q_INVOKABLE void rename(int row, const QString& name);
+  // By id and the name shown when the playlist was picked, so a reload while the dialog was open
+  // cannot move the change onto another playlist. Only a changed name reaches the server.
+  Q_INVOKABLE void rename(const QString& playlistId, const QString& shownName, const QString& name);
   // After the confirmation said yes.
-  Q_INVOKABLE void remove(int row);
+  Q_INVOKABLE void remove(const QString& playlistId);
   Q_INVOKABLE void share(int row);
   Q_INVOKABLE void stopSharing(int row);
 

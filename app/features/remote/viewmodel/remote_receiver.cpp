@@ -97,8 +97,13 @@ std::optional<SongModel> RemoteReceiver::songFrom(const QJsonValue& value)
 QCoro::Task<> RemoteReceiver::_receive(RemoteCommand command)
 {
   const auto self = shared_from_this();
-  if (controlling())
-    co_return;
+  if (controlling()) {
+    // Playback moved here by a device this one was controlling (or by a third one): control ends
+    // first, or each would wait on the other and nothing would play.
+    if (command.action != QStringLiteral("play") && command.action != QStringLiteral("sync"))
+      co_return;
+    ref_->readHolder(remoteOutputProvider)->set(std::nullopt);
+  }
   try {
     const bool done = co_await execute(command);
     if (done)

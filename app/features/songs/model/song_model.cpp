@@ -110,4 +110,12 @@ JsonFields SongModel::toMap() const
           {QStringLiteral("is_shared"), isShared}};
 }
 
+bool SongModel::sameRecord(const SongModel& other) const
+{
+  return id == other.id && songUrl == other.songUrl && thumbnailUrl == other.thumbnailUrl && artist == other.artist &&
+         songName == other.songName && color == other.color && createdAt == other.createdAt &&
+         waveform == other.waveform && isFavorite == other.isFavorite && isOwner == other.isOwner &&
+         hasLyrics == other.hasLyrics && isShared == other.isShared;
+}
+
 }  // namespace orvane

@@ -39,6 +39,8 @@ struct SongModel {
   QString hexCode() const;
 
   bool sameSong(const SongModel& other) const { return id == other.id; }
+  // Every field equal: for callers that must tell a changed record from the same one again.
+  bool sameRecord(const SongModel& other) const;
 };
 
 // The colour of a "hex_code": base-16 digits, bits above the lowest 24 ignored, always opaque;

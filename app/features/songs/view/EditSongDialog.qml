@@ -63,7 +63,7 @@ AppDialog {
                 // At most 20000 characters.
                 onTextChanged: if (length > 20000) remove(20000, length)
             }
-            Label {
+            AppLabel {
                 visible: editModel.lyricsError.length > 0
                 text: editModel.lyricsError
                 color: Theme.error

@@ -65,7 +65,7 @@ ListView {
                 }
             }
         }
-        Label {
+        AppLabel {
             anchors.top: cover.bottom
             anchors.topMargin: 8
             width: parent.width
@@ -73,7 +73,7 @@ ListView {
             elide: Text.ElideRight
             font.pixelSize: 15
         }
-        Label {
+        AppLabel {
             anchors.top: cover.bottom
             anchors.topMargin: 30
             width: parent.width
@@ -97,7 +97,7 @@ ListView {
             anchors.centerIn: parent
             visible: carousel.screenModel.loadMoreError.length > 0
             spacing: 8
-            Label { width: 110; text: carousel.screenModel.loadMoreError; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter }
+            AppLabel { width: 110; text: carousel.screenModel.loadMoreError; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter }
             TextButton { text: "Retry"; onClicked: carousel.screenModel.loadMore() }
         }
     }

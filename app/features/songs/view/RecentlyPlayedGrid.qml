@@ -37,7 +37,7 @@ GridView {
                 songColor: tile.songColor
                 showNote: false
             }
-            Label {
+            AppLabel {
                 anchors.left: tileCover.right
                 anchors.right: parent.right
                 anchors.margins: 8

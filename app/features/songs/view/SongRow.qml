@@ -34,13 +34,13 @@ ItemDelegate {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: row.songName
                 elide: Text.ElideRight
                 font.pixelSize: 15
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: screenModel.library ? row.artist : row.artist + " · " + Format.date(row.createdAt)
                 elide: Text.ElideRight

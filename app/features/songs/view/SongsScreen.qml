@@ -24,6 +24,13 @@ ScreenScaffold {
         value: Theme.isExpanded(screen.width)
     }
 
+    // F5 or Ctrl+R loads the shown list again.
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: screen.visible
+        onActivated: screen.screenModel.refresh()
+    }
+
     // Ctrl+F or "/" goes to the search field.
     Shortcut {
         sequences: [StandardKey.Find, "/"]
@@ -37,7 +44,7 @@ ScreenScaffold {
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: screen.title
                 font.pixelSize: 22
@@ -112,6 +119,15 @@ ScreenScaffold {
                 Keys.onDownPressed: songRows.forceActiveFocus()
             }
 
+            // A refresh keeps the list in place; this says it is on its way.
+            BusyIndicator {
+                objectName: "refreshIndicator"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredHeight: 40
+                visible: screen.screenModel.refreshing && screen.screenModel.listState !== "loading"
+                running: visible
+            }
+
             StackLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -127,7 +143,7 @@ ScreenScaffold {
 
                 ColumnLayout {
                     Item { Layout.fillHeight: true }
-                    Label {
+                    AppLabel {
                         Layout.fillWidth: true
                         Layout.margins: 16
                         text: screen.screenModel.errorText
@@ -148,7 +164,7 @@ ScreenScaffold {
                     Item { Layout.fillHeight: true }
                 }
 
-                Label {
+                AppLabel {
                     text: screen.screenModel.emptyText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -160,7 +176,7 @@ ScreenScaffold {
                     clip: true
                     contentHeight: homeColumn.implicitHeight
                     boundsBehavior: Flickable.DragOverBounds
-                    onDragEnded: if (contentY < -80) screen.screenModel.refreshAll()
+                    onDragEnded: if (contentY < -80) screen.screenModel.refresh()
                     Column {
                         id: homeColumn
                         width: parent.width
@@ -172,7 +188,7 @@ ScreenScaffold {
                             height: visible ? implicitHeight : 0
                             screenModel: screen.screenModel
                         }
-                        Label { text: "Latest today"; font.pixelSize: 20; font.weight: Font.DemiBold }
+                        AppLabel { text: "Latest today"; font.pixelSize: 20; font.weight: Font.DemiBold }
                         LatestSongsCarousel {
                             width: parent.width - 32
                             height: 260
@@ -189,7 +205,7 @@ ScreenScaffold {
                     reuseItems: true
                     keyNavigationEnabled: true
                     boundsBehavior: Flickable.DragOverBounds
-                    onDragEnded: if (contentY < -80) screen.screenModel.refreshAll()
+                    onDragEnded: if (contentY < -80) screen.screenModel.refresh()
                     delegate: SongRow {
                         screenModel: screen.screenModel
                         selected: screen.screenModel.wide && songId === screen.screenModel.shownSongId
@@ -214,7 +230,7 @@ ScreenScaffold {
                     }
                     footer: Column {
                         width: ListView.view.width
-                        Label {
+                        AppLabel {
                             visible: screen.screenModel.songs.count === 0
                             width: parent.width
                             padding: 24
@@ -237,7 +253,7 @@ ScreenScaffold {
                                 anchors.centerIn: parent
                                 visible: screen.screenModel.loadMoreError.length > 0
                                 spacing: 16
-                                Label { text: screen.screenModel.loadMoreError; anchors.verticalCenter: parent.verticalCenter }
+                                AppLabel { text: screen.screenModel.loadMoreError; anchors.verticalCenter: parent.verticalCenter }
                                 TextButton { text: "Retry"; onClicked: screen.screenModel.loadMore() }
                             }
                         }
@@ -257,7 +273,7 @@ ScreenScaffold {
             visible: screen.screenModel.wide
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Label {
+            AppLabel {
                 anchors.centerIn: parent
                 visible: screen.screenModel.shownSongId.length === 0
                 text: "Select a song"

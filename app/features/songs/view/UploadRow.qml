@@ -17,6 +17,6 @@ ItemDelegate {
             color: Theme.secondaryContainer
             Icon { anchors.centerIn: parent; name: "add" }
         }
-        Label { Layout.fillWidth: true; text: "Upload New Song"; font.pixelSize: 15 }
+        AppLabel { Layout.fillWidth: true; text: "Upload New Song"; font.pixelSize: 15 }
     }
 }

@@ -3,6 +3,9 @@
 #include "features/auth/viewmodel/current_user_notifier.h"
 #include "features/songs/repositories/songs_local_repository.h"
 
+#include "core/constants/server_constats.h"
+#include "core/utils/diagnostics.h"
+
 namespace orvane {
 
 QList<SongModel> RecentlyPlayed::build()
@@ -10,7 +13,7 @@ QList<SongModel> RecentlyPlayed::build()
   const auto user = ref().watch(currentUserProvider).valueOrNone();
   if (!user || !*user)
     return {};
-  return ref().read(songsLocalRepositoryProvider)->getRecentlyPlayed((*user)->id);
+  return ref().read(songsLocalRepositoryProvider)->getRecentlyPlayed(ServerConstats::scopedToServer((*user)->id));
 }
 
 std::optional<QString> RecentlyPlayed::_userId()
@@ -18,14 +21,23 @@ std::optional<QString> RecentlyPlayed::_userId()
   const auto user = ref().read(currentUserProvider).valueOrNone();
   if (!user || !*user)
     return std::nullopt;
-  return (*user)->id;
+  // Kept per server and account: another server's account of the same id played other songs.
+  return ServerConstats::scopedToServer((*user)->id);
 }
 
 void RecentlyPlayed::_save(const QList<SongModel>& songs)
 {
   setState(songs);
-  if (const auto userId = _userId())
+  const auto userId = _userId();
+  if (!userId)
+    return;
+  // A history that cannot be written (a full disk, a read-only home) must not fail the playing,
+  // editing or deleting that recorded it; it holds for this run.
+  try {
     ref().read(songsLocalRepositoryProvider)->saveRecentlyPlayed(*userId, songs);
+  } catch (const std::exception& error) {
+    logDiagnostic(QStringLiteral("Could not save the recently played songs: "), QString::fromUtf8(error.what()));
+  }
 }
 
 void RecentlyPlayed::add(const SongModel& song)

@@ -33,7 +33,8 @@ QCoro::Task<std::optional<QString>> SongActions::edit(SongModel song, SongChange
     co_return messageOf(outcome.failure());
   const SongModel changed = outcome.value();
   ref->readHolder(recentlyPlayedProvider)->replace(changed);
-  co_await ref->readHolder(downloadsProvider)->replaceSong(changed);
+  // Started, not awaited: the saved copies' record follows in its own time.
+  ref->readHolder(downloadsProvider)->replaceSong(changed);
   ref->readHolder(currentSongProvider)->replaceSong(changed);
   ref->readHolder(playQueueProvider)->replaceSong(changed);
   for (const SongScope scope : {SongScope::all, SongScope::favorites}) {

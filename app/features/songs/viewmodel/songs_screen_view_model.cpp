@@ -10,7 +10,6 @@
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_and_say.h"
 #include "features/player/viewmodel/play_queue.h"
-#include "features/player/viewmodel/playback_error.h"
 #include "features/player/viewmodel/player_streams.h"
 
 #include "core/router/app_router_provider.h"
@@ -52,14 +51,10 @@ void SongsScreenViewModel::onAttached()
     cells().watch(recentlyPlayedProvider, [this] { recentlyPlayed_.setSongs(cells().read(recentlyPlayedProvider)); });
   recentlyPlayed_.setSongs(scope_ == SongScope::all ? cells().read(recentlyPlayedProvider) : QList<SongModel>());
 
-  // The song that starts playing becomes the shown one; a playback failure is said once.
+  // The song that starts playing becomes the shown one.
   cells().listen(currentSongProvider, [this](const auto&, const std::optional<SongModel>& next) {
     if (next)
       cells().readHolder(selectedSongProvider(scope_))->setState(next);
-  });
-  cells().listen(playbackErrorProvider, [this](const auto&, const auto& next) {
-    if (next)
-      Q_EMIT snackbar(next->message);
   });
   _watchList();
 }
@@ -67,6 +62,7 @@ void SongsScreenViewModel::onAttached()
 void SongsScreenViewModel::_watchList()
 {
   // A list of another search text is no longer watched here, so it can go.
+  refreshing_ = false;
   auto watch = std::make_unique<state::Consumer>(cells().container());
   watch->watch(songListProvider(_listKey()), [this] { _updateSongs(); });
   listWatch_ = std::move(watch);
@@ -77,6 +73,8 @@ void SongsScreenViewModel::_updateSongs()
 {
   if (!listWatch_)
     return;
+  if (refreshing_ && !_list().isLoading())
+    refreshing_ = false;
   const auto list = _list().valueOrNone();
   QList<SongModel> visible;
   if (list) {
@@ -256,6 +254,14 @@ void SongsScreenViewModel::loadMore()
 void SongsScreenViewModel::retry() { cells().invalidate(songListProvider(_listKey())); }
 
 void SongsScreenViewModel::refreshAll() { cells().invalidateAll(songListProvider); }
+
+void SongsScreenViewModel::refresh()
+{
+  // Set first: the rebuild reports its loading state at once.
+  refreshing_ = true;
+  cells().invalidate(songListProvider(_listKey()));
+  _updateSongs();
+}
 
 bool SongsScreenViewModel::savedSongsOffered() { return !cells().read(downloadsProvider).items.isEmpty(); }
 

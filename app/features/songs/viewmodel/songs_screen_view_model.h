@@ -26,6 +26,8 @@ class SongsScreenViewModel : public ViewModel {
   Q_PROPERTY(bool library READ library CONSTANT)
   Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
   Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
+  // True from a refresh of the shown list until its first page is back (or failed).
+  Q_PROPERTY(bool refreshing READ refreshing NOTIFY listChanged)
   Q_PROPERTY(QString errorText READ errorText NOTIFY listChanged)
   // With songs saved on this device, a failed list offers them.
   Q_PROPERTY(bool savedSongsOffered READ savedSongsOffered NOTIFY listChanged)
@@ -87,6 +89,9 @@ public:
   Q_INVOKABLE void retry();
   Q_INVOKABLE void openDownloads();
   Q_INVOKABLE void refreshAll();
+  // Pull-down, F5 and Ctrl+R: the shown list alone loads again.
+  Q_INVOKABLE void refresh();
+  bool refreshing() const { return refreshing_; }
 
 Q_SIGNALS:
   void searchTextChanged();
@@ -111,6 +116,7 @@ private:
   const SongScope scope_;
   SongListModel songs_;
   SongListModel recentlyPlayed_;
+  bool refreshing_ = false;
   std::unique_ptr<state::Consumer> listWatch_;  // replaced with the search text
   std::unique_ptr<TimerHandle> searchTimer_;
   int statusVersion_ = 0;

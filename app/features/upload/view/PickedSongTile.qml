@@ -19,7 +19,7 @@ Rectangle {
         anchors.rightMargin: 16
         spacing: 12
         Icon { name: "music_note"; color: Theme.accent }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: tile.label
             elide: Text.ElideMiddle

@@ -17,7 +17,7 @@ ColumnLayout {
     width: Math.min(parent ? parent.width - 32 : 420, 420)
     spacing: 16
 
-    Label {
+    AppLabel {
         Layout.fillWidth: true
         text: view.title
         font.pixelSize: 22
@@ -30,7 +30,7 @@ ColumnLayout {
         indeterminate: view.indeterminate
         value: view.value
     }
-    Label {
+    AppLabel {
         Layout.alignment: Qt.AlignHCenter
         text: view.percentText
         color: Theme.muted

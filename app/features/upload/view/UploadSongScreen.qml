@@ -37,7 +37,7 @@ ScreenScaffold {
             contentItem: Icon { name: "arrow_back" }
             onClicked: navigation.router.back()
         }
-        Label {
+        AppLabel {
             anchors.centerIn: parent
             text: screen.title
             font.pixelSize: 20
@@ -115,7 +115,7 @@ ScreenScaffold {
                     visible: form.thumbnailSource.length === 0
                     spacing: 12
                     Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "folder_open"; size: 40 }
-                    Label { text: "Select the thumbnail for your song"; color: Theme.muted }
+                    AppLabel { text: "Select the thumbnail for your song"; color: Theme.muted }
                 }
                 Rectangle {
                     anchors.fill: parent
@@ -153,7 +153,7 @@ ScreenScaffold {
                 text: form.artist
                 onTextChanged: form.artist = text
                 error: form.artistError
-                maximumLength: FieldRules.maxNameLength
+                maximumLength: FieldRules.maxSongTextLength
             }
             CustomField {
                 objectName: "songName"
@@ -161,7 +161,7 @@ ScreenScaffold {
                 text: form.songName
                 onTextChanged: form.songName = text
                 error: form.songNameError
-                maximumLength: FieldRules.maxNameLength
+                maximumLength: FieldRules.maxSongTextLength
             }
             Column {
                 width: parent.width
@@ -192,7 +192,7 @@ ScreenScaffold {
                         }
                     }
                 }
-                Label {
+                AppLabel {
                     anchors.right: parent.right
                     text: lyrics.length + "/" + form.lyricsLimit
                     color: Theme.muted

@@ -55,7 +55,7 @@ TEST_F(ScreenModels, LoginWithAMissingFieldSaysSoAndSendsNothing)
 {
   startSignedOut();
   auto login = make<LoginViewModel>();
-  login->signIn(QStringLiteral("ada@example.test"), QString());
+  login->signIn(login->server(), QStringLiteral("ada@example.test"), QString());
   EXPECT_EQ(messages, QStringList{QStringLiteral("Missing fields!")});
   EXPECT_EQ(login->passwordError(), QStringLiteral("Password is missing"));
   EXPECT_EQ(login->emailError(), QString());
@@ -67,7 +67,7 @@ TEST_F(ScreenModels, LoginShowsProgressThenTheServersMessage)
   startSignedOut();
   auto login = make<LoginViewModel>();
   peer.script(ScriptedReply::json(401, R"({"detail":"Wrong email or password"})"));
-  login->signIn(QStringLiteral("ada@example.test"), QStringLiteral("nope nope"));
+  login->signIn(login->server(), QStringLiteral("ada@example.test"), QStringLiteral("nope nope"));
   EXPECT_TRUE(login->loading()) << "the form gives way to the progress indicator";
   ASSERT_TRUE(runUntil([&] { return !login->loading(); }));
   EXPECT_EQ(messages, QStringList{QStringLiteral("Wrong email or password")});
@@ -79,7 +79,7 @@ TEST_F(ScreenModels, SecondStepAndBackToTheFirst)
   auto login = make<LoginViewModel>();
   QSignalSpy cleared(login.get(), &LoginViewModel::clearSecrets);
   peer.script(ScriptedReply::json(202, R"({"mfa_token":"m1"})"));
-  login->signIn(QStringLiteral("ada@example.test"), QStringLiteral("password1"));
+  login->signIn(login->server(), QStringLiteral("ada@example.test"), QStringLiteral("password1"));
   ASSERT_TRUE(runUntil([&] { return login->secondStep(); }));
 
   login->verify(QStringLiteral(" "));
@@ -92,7 +92,7 @@ TEST_F(ScreenModels, SecondStepAndBackToTheFirst)
 
   peer.script(ScriptedReply::json(202, R"({"mfa_token":"m2"})"));
   peer.script(ScriptedReply::json(200, R"({"user":)" + adaJson + R"(,"token":"t9"})"));
-  login->signIn(QStringLiteral("ada@example.test"), QStringLiteral("password1"));
+  login->signIn(login->server(), QStringLiteral("ada@example.test"), QStringLiteral("password1"));
   ASSERT_TRUE(runUntil([&] { return login->secondStep(); }));
   login->verify(QStringLiteral("123456"));
   ASSERT_TRUE(runUntil([&] { return location() == QStringLiteral("/home"); }));
@@ -114,7 +114,7 @@ TEST_F(ScreenModels, SignUpChecksThePasswordRulesBeforeSending)
 {
   startSignedOut();
   auto signup = make<SignupViewModel>();
-  signup->signUp(QStringLiteral("Ada"), QString(), QStringLiteral("seven77"));
+  signup->signUp(signup->server(), QStringLiteral("Ada"), QString(), QStringLiteral("seven77"));
   EXPECT_EQ(signup->emailError(), QStringLiteral("Email is missing"));
   EXPECT_EQ(signup->passwordError(), QStringLiteral("Password must be at least 8 characters"));
   EXPECT_TRUE(peer.requests().isEmpty());

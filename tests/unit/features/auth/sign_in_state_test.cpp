@@ -104,7 +104,7 @@ struct Attempt : SignInState {
 TEST_F(Attempt, SuccessfulLoginSavesTheTokenAndSignsIn)
 {
   peer.script(ScriptedReply::json(200, R"({"user":)" + adaJson + R"(,"token":"new-token"})"));
-  auto pending = start(viewModel()->loginUser(QStringLiteral("ada@example.test"), QStringLiteral("pw")));
+  auto pending = start(viewModel()->loginUser(peer.baseUrl(), QStringLiteral("ada@example.test"), QStringLiteral("pw")));
   EXPECT_TRUE(attempt()->isLoading());
   ASSERT_TRUE(pending.finish());
   EXPECT_EQ(pending.value(), std::nullopt);
@@ -118,7 +118,7 @@ TEST_F(Attempt, SuccessfulLoginSavesTheTokenAndSignsIn)
 TEST_F(Attempt, SecondStepReturnsToIdleAndAWrongCodeIsAnError)
 {
   peer.script(ScriptedReply::json(202, R"({"mfa_token":"m1"})"));
-  EXPECT_EQ(finished(viewModel()->loginUser({}, {})), QStringLiteral("m1"));
+  EXPECT_EQ(finished(viewModel()->loginUser(peer.baseUrl(), {}, {})), QStringLiteral("m1"));
   EXPECT_EQ(attempt(), std::nullopt);
 
   peer.script(ScriptedReply::json(400, R"({"detail":"Invalid code"})"));
@@ -135,7 +135,7 @@ TEST_F(Attempt, SignUpSignsInWithTheSameCredentials)
 {
   peer.script(ScriptedReply::json(201, adaJson));
   peer.script(ScriptedReply::json(200, R"({"user":)" + adaJson + R"(,"token":"t3"})"));
-  finished(viewModel()->signUpUser(QStringLiteral("ada@example.test"), QStringLiteral("Ada"), QStringLiteral("pw")));
+  finished(viewModel()->signUpUser(peer.baseUrl(), QStringLiteral("ada@example.test"), QStringLiteral("Ada"), QStringLiteral("pw")));
   EXPECT_EQ(peer.requests()[1].body, R"({"email":"ada@example.test","password":"pw"})");
   EXPECT_EQ(currentUser()->token, QStringLiteral("t3"));
 }
@@ -144,7 +144,7 @@ TEST_F(Attempt, SignUpOfAnAccountThatNeedsASecondStepEndsIdleAndSignedOut)
 {
   peer.script(ScriptedReply::json(201, adaJson));
   peer.script(ScriptedReply::json(202, R"({"mfa_token":"m1"})"));
-  finished(viewModel()->signUpUser(QStringLiteral("ada@example.test"), QStringLiteral("Ada"), QStringLiteral("pw")));
+  finished(viewModel()->signUpUser(peer.baseUrl(), QStringLiteral("ada@example.test"), QStringLiteral("Ada"), QStringLiteral("pw")));
   EXPECT_EQ(attempt(), std::nullopt);
   EXPECT_EQ(currentUser(), std::nullopt);
 }
@@ -152,7 +152,7 @@ TEST_F(Attempt, SignUpOfAnAccountThatNeedsASecondStepEndsIdleAndSignedOut)
 TEST_F(Attempt, FailedSignUpShowsTheServersMessage)
 {
   peer.script(ScriptedReply::json(400, R"({"detail":"Email already registered"})"));
-  finished(viewModel()->signUpUser({}, {}, {}));
+  finished(viewModel()->signUpUser(peer.baseUrl(), {}, {}, {}));
   EXPECT_EQ(attempt()->errorMessage(), QStringLiteral("Email already registered"));
   EXPECT_EQ(peer.requests().size(), 1);
 }
@@ -231,3 +231,88 @@ TEST_F(SignInState, RefusedDeletionChangesNothingLocally)
 }
 
 }  // namespace
+
+// The server chosen on the sign-in screens ---------------------------------------------------
+
+namespace {
+
+struct ServerChoice : SignInState {
+  ScriptedHttpPeer other;
+  std::unique_ptr<state::Consumer> signInScreen;
+
+  // A start of the app with a sign-in screen shown, whose attempt lives as long as it does.
+  void start()
+  {
+    startApp();
+    signInScreen = std::make_unique<state::Consumer>(*container);
+    signInScreen->watch(authViewModelProvider, [] {});
+  }
+  void stop()
+  {
+    signInScreen.reset();
+    stopApp();
+  }
+  void TearDown() override
+  {
+    signInScreen.reset();
+    SignInState::TearDown();
+  }
+
+  QString signInAt(const QString& server, const QByteArray& token)
+  {
+    const QString address = server;
+    other.script(ScriptedReply::json(200, R"({"user":)" + adaJson + R"(,"token":")" + token + R"("})"));
+    auto attempt = container->readHolder(authViewModelProvider);
+    finished(attempt->loginUser(address, ada.email, QStringLiteral("pw")));
+    EXPECT_TRUE(runUntil([&] { return currentUser().has_value(); }));
+    return address;
+  }
+  bool sentToken(const ScriptedHttpPeer& server, const QByteArray& token)
+  {
+    return std::any_of(server.requests().begin(), server.requests().end(), [&](const RecordedRequest& request) {
+      return request.header("authorization") == "Bearer " + token;
+    });
+  }
+};
+
+}  // namespace
+
+TEST_F(ServerChoice, ATokenIsOnlyEverSentToTheServerThatGaveIt)
+{
+  start();
+  EXPECT_EQ(confirmedUser(), std::nullopt);
+  signInAt(other.baseUrl(), "t-other");
+  EXPECT_EQ(preferences.getString(AuthLocalRepository::serverKey), other.baseUrl()) << "remembered on this device";
+  EXPECT_FALSE(keyStore.values.contains(AuthLocalRepository::tokenKey)) << "the default server's login is untouched";
+
+  // The next start on the default server begins signed out and never shows it the other token.
+  stop();
+  ServerConstats::useServer(std::nullopt);
+  start();
+  EXPECT_EQ(confirmedUser(), std::nullopt);
+  EXPECT_FALSE(sentToken(peer, "t-other"));
+
+  // Back on the other server, its own token signs in again.
+  stop();
+  ServerConstats::useServer(AuthLocalRepository::rememberedServer(preferences));
+  other.script(ScriptedReply::json(200, adaJson));
+  start();
+  EXPECT_EQ(confirmedUser()->token, QStringLiteral("t-other"));
+  EXPECT_TRUE(sentToken(other, "t-other"));
+  EXPECT_FALSE(sentToken(peer, "t-other"));
+}
+
+TEST_F(ServerChoice, AnAddressWithoutAnOrvaneServerSendsNoAccountData)
+{
+  start();
+  other.answersServerChecks = false;
+  other.script(ScriptedReply::withType(200, "<html>a blog</html>", "text/html"));
+  auto attempt = container->readHolder(authViewModelProvider);
+  finished(attempt->loginUser(other.baseUrl(), ada.email, QStringLiteral("pw")));
+  const auto state = container->read(authViewModelProvider);
+  ASSERT_TRUE(state && state->hasError());
+  EXPECT_EQ(state->errorMessage(), AuthViewModel::noServer);
+  ASSERT_EQ(other.requests().size(), 1);
+  EXPECT_EQ(other.requests().first().path, QStringLiteral("/auth"));
+  EXPECT_TRUE(other.requests().first().body.isEmpty());
+}

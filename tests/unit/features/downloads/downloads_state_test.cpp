@@ -4,6 +4,7 @@
 #include "features/downloads/viewmodel/downloads_screen_view_model.h"
 #include "features/downloads/viewmodel/playlist_download.h"
 #include "features/player/viewmodel/current_song.h"
+#include "features/player/viewmodel/mini_player_view_model.h"
 #include "features/songs/viewmodel/song_menu.h"
 
 #include "core/utils/formatting.h"
@@ -12,6 +13,9 @@
 
 #include "unit/features/player/player_fixture.h"
 
+#include <QDir>
+#include <QSignalSpy>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace orvane;
@@ -62,6 +66,10 @@ TEST_F(SavedSongs, ASavedSongIsListedAndPlaysFromTheDisk)
   finished(current()->playOrToggle(tram));
   ASSERT_FALSE(opens().isEmpty());
   EXPECT_TRUE(opens().last().startsWith(QStringLiteral("open ") + QUrl::fromLocalFile(*path).toString())) << opens().last().toStdString();
+  MiniPlayerViewModel mini;
+  mini.attach(*container);
+  EXPECT_TRUE(mini.thumbnailUrl().isLocalFile()) << "the saved cover shows offline, not the server's";
+  EXPECT_TRUE(player->item.artwork.isLocalFile());
 }
 
 TEST_F(SavedSongs, ACancelledDownloadSaysNothingAndCanStartAgain)
@@ -113,6 +121,83 @@ TEST_F(SavedSongs, EditsAndRemovalsReachTheSavedCopies)
   EXPECT_TRUE(shown().items.isEmpty());
 }
 
+TEST_F(SavedSongs, ASavedCopyThatDoesNotOpenGivesWayToTheStream)
+{
+  const SongModel tram = servedSong(QStringLiteral("s1"));
+  save(tram);
+  player->failOpensFor = QStringLiteral("file://");
+  player->failOpensWith = QStringLiteral("Invalid data found when processing input");
+  finished(current()->playOrToggle(tram));
+  ASSERT_EQ(opens().size(), 2);
+  EXPECT_TRUE(opens()[0].contains(QStringLiteral("file://")));
+  EXPECT_TRUE(opens()[1].startsWith(QStringLiteral("open ") + tram.songUrl)) << opens()[1].toStdString();
+  EXPECT_EQ(currentId(), QStringLiteral("s1"));
+  EXPECT_TRUE(player->currentState.playing);
+  EXPECT_TRUE(log.lines.contains(QStringLiteral("Could not play the saved file: Invalid data found when processing input")))
+      << log.lines.join(u'\n').toStdString();
+}
+
+// A full disk or a read-only home: the list of saved songs cannot be written.
+TEST_F(SavedSongs, AnUnwritableIndexNeitherFailsWhatRecordedItNorLeavesStrayFiles)
+{
+  const SongModel tram = servedSong(QStringLiteral("s1"));
+  save(tram);
+  const QString path = *downloads()->audioPathFor(QStringLiteral("s1"));
+  preferences.failWrites = true;
+
+  EXPECT_NO_THROW(finished(current()->playOrToggle(tram))) << "the history cannot be written; the song plays";
+  EXPECT_TRUE(player->currentState.playing);
+  SongModel renamed = tram;
+  renamed.songName = QStringLiteral("Night Tram (live)");
+  EXPECT_NO_THROW(finished(downloads()->replaceSong(renamed)));
+  EXPECT_EQ(shown().items.value(0).song.songName, QStringLiteral("Night Tram (live)"));
+  EXPECT_NO_THROW(finished(downloads()->remove(QStringLiteral("s1"))));
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(shown().items.isEmpty());
+
+  EXPECT_EQ(save(servedSong(QStringLiteral("s2"))), QStringLiteral("Could not save the song. Is there room on this device?"));
+  const QString folder = QFileInfo(path).absolutePath();
+  EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << QDir(folder).entryList(QDir::Files).join(u' ').toStdString();
+}
+
+TEST_F(SavedSongs, RemovingEverythingWhileADownloadRunsStopsItQuietly)
+{
+  save(servedSong(QStringLiteral("s1")));
+  const QString folder = QFileInfo(*downloads()->audioPathFor(QStringLiteral("s1"))).absolutePath();
+  peer.script(ScriptedReply::headersThenHold(200, audio));
+  Pending<std::optional<QString>> running(downloads()->download(servedSong(QStringLiteral("s2"))));
+  ASSERT_TRUE(runUntil([&] { return peer.requests().last().path.endsWith(QStringLiteral("s2.ogg")); }));
+  finished(downloads()->removeAll());
+  peer.releaseHeld();
+  ASSERT_TRUE(running.finish());
+  EXPECT_EQ(running.value(), std::nullopt) << "stopped, not failed for want of room";
+  EXPECT_TRUE(shown().items.isEmpty());
+  EXPECT_TRUE(shown().active.isEmpty());
+  EXPECT_FALSE(QDir(folder).exists() && !QDir(folder).isEmpty()) << "nothing of the stopped download is left";
+}
+
+TEST_F(SavedSongs, APlaylistBeingSavedStopsWhenTheUserChanges)
+{
+  for (const char* id : {"s1", "s2"})
+    peer.script(ScriptedReply::headersThenHold(200, audio).to(QStringLiteral("/media/audio/%1.ogg").arg(QLatin1String(id))));
+  auto playlist = container->readHolder(playlistDownloadProvider(QStringLiteral("p1")));
+  Pending<QString> saving(playlist->start({servedSong(QStringLiteral("s1")), servedSong(QStringLiteral("s2")),
+                                           servedSong(QStringLiteral("s3"))}));
+  // Two at a time: s3 waits for a free place, which comes only after the user changed.
+  const auto fetched = [&](const QString& id) {
+    return std::any_of(peer.requests().begin(), peer.requests().end(),
+                       [&](const RecordedRequest& request) { return request.path.endsWith(id + QStringLiteral(".ogg")); });
+  };
+  ASSERT_TRUE(runUntil([&] { return fetched(QStringLiteral("s1")) && fetched(QStringLiteral("s2")); }));
+  signInAs(QStringLiteral("u2"));
+  peer.releaseHeld();
+  ASSERT_TRUE(saving.finish());
+  flushEvents();
+  EXPECT_FALSE(fetched(QStringLiteral("s3"))) << "nothing more is fetched after the change";
+  EXPECT_TRUE(shown().items.isEmpty()) << "the new user's downloads are untouched";
+  EXPECT_TRUE(downloadsStorage->list(QStringLiteral("u2")).isEmpty());
+}
+
 struct SongMenuDownloads : SavedSongs, ScreenMessages {
   static QString firstLabel(SongMenuViewModel& menu) { return menu.items().value(0).toMap().value(QStringLiteral("label")).toString(); }
 };
@@ -144,15 +229,26 @@ TEST_F(SongMenuDownloads, TheScreenSumsUpPlaysAndRemoves)
   save(servedSong(QStringLiteral("s2")));
   save(servedSong(QStringLiteral("s3")));
   EXPECT_EQ(screen->summary(), QStringLiteral("3 songs · ") + formatBytes(3 * audio.size()));
-  const QVariantList rows = screen->saved();
+  const QList<QVariantMap> rows = screen->saved();
   ASSERT_EQ(rows.size(), 3);
-  EXPECT_EQ(rows[0].toMap().value(QStringLiteral("songId")).toString(), QStringLiteral("s3")) << "newest first";
-  EXPECT_TRUE(rows[0].toMap().value(QStringLiteral("cover")).toString().startsWith(QStringLiteral("file://")));
+  EXPECT_EQ(rows[0].value(QStringLiteral("songId")).toString(), QStringLiteral("s3")) << "newest first";
+  EXPECT_TRUE(rows[0].value(QStringLiteral("cover")).toString().startsWith(QStringLiteral("file://")));
+  EXPECT_EQ(screen->savedModel()->rows(), rows);
 
+  // The list keeps its place: what changes is told row by row, never as a new list.
+  QSignalSpy rebuilt(screen->savedModel(), &QAbstractItemModel::modelReset);
+  QSignalSpy removed(screen->savedModel(), &QAbstractItemModel::rowsRemoved);
+  QSignalSpy changedRows(screen->savedModel(), &QAbstractItemModel::dataChanged);
   screen->play(1);
   ASSERT_TRUE(runUntil([&] { return currentId() == QStringLiteral("s2"); }));
   EXPECT_TRUE(opens().last().contains(QStringLiteral("file://"))) << "played from the disk";
-  EXPECT_TRUE(screen->saved()[1].toMap().value(QStringLiteral("current")).toBool());
+  EXPECT_TRUE(screen->saved()[1].value(QStringLiteral("current")).toBool());
+  EXPECT_TRUE(runUntil([&] { return screen->savedModel()->rows()[1].value(QStringLiteral("current")).toBool(); }));
+  EXPECT_EQ(rebuilt.size(), 0);
+  EXPECT_EQ(removed.size(), 0);
+  ASSERT_FALSE(changedRows.isEmpty());
+  for (const QList<QVariant>& change : changedRows)
+    EXPECT_EQ(change[0].toModelIndex().row(), 1) << "only the row that began to play";
 
   screen->removeAll();
   EXPECT_TRUE(screen->isEmpty());

@@ -6,6 +6,8 @@
 
 #include "core/utils/formatting.h"
 
+#include "support/screen_messages.h"
+
 #include "player_fixture.h"
 
 using namespace orvane;
@@ -14,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct PlayerSheets : SignedInPlayerFixture {
+struct PlayerSheets : SignedInPlayerFixture, ScreenMessages {
   void play(const QStringList& queueIds, const QString& id)
   {
     queue()->setQueue(songs(queueIds));
@@ -23,9 +25,7 @@ struct PlayerSheets : SignedInPlayerFixture {
   template <class Sheet>
   std::unique_ptr<Sheet> open()
   {
-    auto sheet = std::make_unique<Sheet>();
-    sheet->attach(*container);
-    return sheet;
+    return attachScreen<Sheet>(*container);
   }
 };
 
@@ -165,6 +165,11 @@ TEST_F(PlayerSheets, TimedLyricsFollowTheSongAndATapSeeks)
   sheet->seekToLine(2);
   EXPECT_EQ(player->calls.last(), QStringLiteral("seek 9500"));
   ASSERT_TRUE(runUntil([&] { return sheet->currentLine() == 2; }));
+
+  // Timed lines cannot be selected as text; their words can still be copied.
+  sheet->copyLyrics();
+  EXPECT_EQ(clipboard->text, QStringLiteral("First\nSecond\nThird"));
+  EXPECT_TRUE(says(QStringLiteral("Lyrics copied")));
 }
 
 }  // namespace

@@ -22,6 +22,18 @@ struct PlaylistScreens : SignedInPlayerFixture, ScreenMessages {
   {
     return attachScreen<Model>(*container);
   }
+  bool asked(const char* method, const QString& path)
+  {
+    return std::any_of(peer.requests().begin(), peer.requests().end(), [&](const RecordedRequest& request) {
+      return request.method == method && request.path == path;
+    });
+  }
+  qsizetype listReloads()
+  {
+    return std::count_if(peer.requests().begin(), peer.requests().end(), [](const RecordedRequest& request) {
+      return request.method == "GET" && request.path == QStringLiteral("/playlists");
+    });
+  }
 };
 
 TEST_F(PlaylistScreens, ANewPlaylistFromTheSheetStaysWhenTheSongCannotBeAdded)
@@ -43,25 +55,74 @@ TEST_F(PlaylistScreens, ANewPlaylistFromTheSheetStaysWhenTheSongCannotBeAdded)
   }));
 }
 
+TEST_F(PlaylistScreens, ANewPlaylistFromTheSheetGetsTheSongEvenWhenTheSheetClosedMeanwhile)
+{
+  peer.script(ScriptedReply::json(200, R"({"items":[]})"));
+  auto sheet = open<AddToPlaylistViewModel>();
+  sheet->setSong(QVariant::fromValue(song(QStringLiteral("A"))));
+  ASSERT_TRUE(runUntil([&] { return sheet->listState() == QStringLiteral("data"); }));
+
+  peer.script(ScriptedReply::headersThenHold(201, R"({"id":"p9","name":"Fresh"})"));
+  sheet->createAndAdd(QStringLiteral("Fresh"));
+  ASSERT_TRUE(runUntil([&] { return asked("POST", QStringLiteral("/playlists")); }));
+  sheet.reset();  // the player closed while the playlist was being made
+  peer.script(ScriptedReply::empty(204).to(QStringLiteral("/playlists/p9/songs/A")));
+  peer.releaseHeld();
+  EXPECT_TRUE(runUntil([&] { return asked("PUT", QStringLiteral("/playlists/p9/songs/A")); }));
+}
+
+// The list reloads while a dialog is open or a change is on its way: the change still hits the
+// playlist picked, and its success still reloads the list the screens show.
+TEST_F(PlaylistScreens, AChangeActsOnThePlaylistPickedAndReloadsTheListAfterAReload)
+{
+  const QByteArray three = R"({"items":[{"id":"p0","name":"New"},{"id":"p1","name":"Road"},{"id":"p2","name":"Trip"}]})";
+  peer.script(ScriptedReply::json(200, R"({"items":[{"id":"p1","name":"Road"},{"id":"p2","name":"Trip"}]})"));
+  auto screen = open<PlaylistsScreenViewModel>();
+  ASSERT_TRUE(runUntil([&] { return screen->playlists()->count() == 2; }));
+  // "Trip" was picked in row 1; a playlist made elsewhere moves it to row 2.
+  peer.script(ScriptedReply::json(200, three));
+  screen->refresh();
+  ASSERT_TRUE(runUntil([&] { return screen->playlists()->count() == 3; }));
+
+  peer.script(ScriptedReply::headersThenHold(200, R"({"id":"p2","name":"Journey"})"));
+  screen->rename(QStringLiteral("p2"), QStringLiteral("Trip"), QStringLiteral("Journey"));
+  ASSERT_TRUE(runUntil([&] { return asked("PATCH", QStringLiteral("/playlists/p2")); }));
+  // A refresh rebuilds the list's holder while the rename waits for its answer.
+  peer.script(ScriptedReply::json(200, three));
+  const qsizetype reloads = listReloads();
+  screen->refresh();
+  ASSERT_TRUE(runUntil([&] { return listReloads() > reloads; }));
+  flushEvents();
+  peer.script(ScriptedReply::json(200, R"({"items":[{"id":"p0","name":"New"},{"id":"p1","name":"Road"},{"id":"p2","name":"Journey"}]})"));
+  peer.releaseHeld();
+  EXPECT_TRUE(runUntil([&] { return screen->playlists()->playlists().value(2).name == QStringLiteral("Journey"); }))
+      << "the finished rename reloads the list";
+
+  peer.script(ScriptedReply::empty(204));
+  peer.script(ScriptedReply::json(200, R"({"items":[{"id":"p0","name":"New"},{"id":"p1","name":"Road"}]})"));
+  screen->remove(QStringLiteral("p1"));
+  EXPECT_TRUE(runUntil([&] { return asked("DELETE", QStringLiteral("/playlists/p1")); }));
+}
+
 TEST_F(PlaylistScreens, RenamingToTheSameNameAsksNothingAndFailuresSayTheirMessage)
 {
   peer.script(ScriptedReply::json(200, R"({"items":[{"id":"p1","name":"Road","is_shared":false}]})"));
   auto screen = open<PlaylistsScreenViewModel>();
   ASSERT_TRUE(runUntil([&] { return screen->playlists()->count() == 1; }));
-  const qsizetype asked = peer.requests().size();
-  screen->rename(0, QStringLiteral("Road"));
+  const qsizetype requests = peer.requests().size();
+  screen->rename(QStringLiteral("p1"), QStringLiteral("Road"), QStringLiteral("Road"));
   flushEvents();
-  EXPECT_EQ(peer.requests().size(), asked);
+  EXPECT_EQ(peer.requests().size(), requests);
 
   struct Case {
     std::function<void()> act;
     QString said;
   };
   const std::vector<Case> cases{
-      {[&] { screen->rename(0, QStringLiteral("Trip")); }, QStringLiteral("Could not rename the playlist: Nope")},
+      {[&] { screen->rename(QStringLiteral("p1"), QStringLiteral("Road"), QStringLiteral("Trip")); }, QStringLiteral("Could not rename the playlist: Nope")},
       {[&] { screen->share(0); }, QStringLiteral("Could not create the link: Nope")},
       {[&] { screen->stopSharing(0); }, QStringLiteral("Nope")},
-      {[&] { screen->remove(0); }, QStringLiteral("Nope")},
+      {[&] { screen->remove(QStringLiteral("p1")); }, QStringLiteral("Nope")},
       {[&] { screen->create(QStringLiteral("New")); }, QStringLiteral("Could not create the playlist: Nope")},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,11 @@
 #include "remote_fixture.h"
 
+#include "features/player/viewmodel/player_keys_view_model.h"
 #include "features/player/viewmodel/player_streams.h"
 #include "features/player/viewmodel/player_view_model.h"
 #include "features/player/viewmodel/sound_sheet_model.h"
 #include "features/remote/model/channel_frames.h"
+#include "features/songs/viewmodel/recently_played.h"
 
 #include "support/screen_messages.h"
 
@@ -314,12 +316,80 @@ TEST_F(RemoteControl, WhileControllingThisDeviceIgnoresCommandsAndPublishesNothi
   auto transfer = container->read(playbackTransferProvider);
   finished(transfer->to(tv));
   peer.channel.received.clear();
-  command(QStringLiteral("play"), {{QStringLiteral("song"), songMap(song(u"A"_s))}});
   command(QStringLiteral("volume"), {{QStringLiteral("value"), 0.1}});
+  command(QStringLiteral("toggle"));
   drainFromApp();
   EXPECT_TRUE(player->calls.isEmpty());
   EXPECT_EQ(player->currentVolume, 1.0);
   EXPECT_TRUE(sent(QStringLiteral("state")).isEmpty());
+  EXPECT_EQ(output(), tv);
+}
+
+// The controlled device's user moves playback back here: waiting on each other, neither would
+// play, so control ends and the command is carried out.
+TEST_F(RemoteControl, PlaybackMovedHereWhileControllingEndsTheControlFirst)
+{
+  struct Case {
+    const char* action;
+    bool plays;
+  };
+  for (const Case& moved : {Case{"play", true}, Case{"sync", false}}) {
+    SCOPED_TRACE(moved.action);
+    auto transfer = container->read(playbackTransferProvider);
+    finished(transfer->to(tv));
+    peer.channel.received.clear();
+    QJsonObject data;
+    if (moved.plays)
+      data = {{QStringLiteral("song"), songMap(serverSong(u"A"_s))}};
+    command(QString::fromLatin1(moved.action), data);
+    waitForSent(QStringLiteral("state"), 1);
+    EXPECT_EQ(output(), std::nullopt);
+    EXPECT_EQ(player->currentState.playing, moved.plays);
+    finished(current()->pause());
+  }
+}
+
+TEST_F(RemoteControl, TheMirroredSongReplacesTheCurrentOneOnlyWhenItChanged)
+{
+  auto transfer = container->read(playbackTransferProvider);
+  finished(transfer->to(tv));
+  int shown = 0;
+  state::Consumer watching(*container);
+  watching.watch(currentSongProvider, [&] { ++shown; });
+  for (const int position : {1000, 2000, 3000})
+    stateOfTv({{QStringLiteral("song"), songMap(song(u"A"_s))}, {QStringLiteral("playing"), true}, {QStringLiteral("position_ms"), position}});
+  EXPECT_EQ(shown, 1) << "a state a second must not reselect the same song";
+  SongModel renamed = song(u"A"_s);
+  renamed.songName = u"A (live)"_s;
+  stateOfTv({{QStringLiteral("song"), songMap(renamed)}, {QStringLiteral("playing"), true}});
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(container->read(currentSongProvider)->songName, u"A (live)"_s);
+}
+
+TEST_F(RemoteControl, TogglingTheMirroredSongAddsNothingToTheHistory)
+{
+  auto transfer = container->read(playbackTransferProvider);
+  finished(transfer->to(tv));
+  finished(current()->playOrToggle(song(u"A"_s)));
+  stateOfTv({{QStringLiteral("song"), songMap(song(u"B"_s))}, {QStringLiteral("playing"), true}});
+  finished(current()->playOrToggle(song(u"B"_s)));
+  drainFromApp();
+  EXPECT_EQ(sentCommands().last(), QStringLiteral("tv toggle"));
+  EXPECT_EQ(idsOf(container->read(recentlyPlayedProvider)), QStringList{u"A"_s});
+}
+
+TEST_F(RemoteControl, VolumeKeysStepFromTheControlledDevicesVolume)
+{
+  auto transfer = container->read(playbackTransferProvider);
+  finished(transfer->to(tv));
+  stateOfTv({{QStringLiteral("song"), songMap(song(u"A"_s))}, {QStringLiteral("playing"), true}, {QStringLiteral("volume"), 0.3}});
+  PlayerKeysViewModel keys;
+  keys.attach(*container);
+  peer.channel.received.clear();
+  keys.volumeStepBy(1);
+  drainFromApp();
+  EXPECT_EQ(sentCommands(), QStringList{QStringLiteral(R"(tv volume {"value":0.4})")});
+  EXPECT_EQ(player->currentVolume, 1.0);
 }
 
 // ---- What the sheets show.

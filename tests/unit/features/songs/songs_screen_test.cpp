@@ -111,6 +111,24 @@ TEST_F(SongsScreen, PlayingQueuesTheVisibleSongsAndAFailureIsSaid)
   EXPECT_TRUE(log.lines.contains(QStringLiteral("Playback error: 404 Not Found")));
 }
 
+TEST_F(SongsScreen, ARefreshReloadsOnlyTheShownListAndSaysSoUntilItsFirstPage)
+{
+  auto home = open<HomeViewModel>(pageOf({QStringLiteral("A")}));
+  auto library = open<LibraryViewModel>(pageOf({QStringLiteral("B")}, true));
+  const qsizetype before = searches();
+  peer.script(ScriptedReply::headersThenHold(200, pageOf({QStringLiteral("A"), QStringLiteral("C")})));
+  home->refresh();
+  EXPECT_TRUE(home->refreshing());
+  ASSERT_TRUE(runUntil([&] { return searches() == before + 1; }));
+  EXPECT_EQ(home->songs()->count(), 1) << "the list stays in place while it reloads";
+  peer.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return !home->refreshing(); }));
+  EXPECT_EQ(home->songs()->count(), 2);
+  flushEvents();
+  EXPECT_EQ(searches(), before + 1) << "the library's list was left alone";
+  EXPECT_FALSE(library->refreshing());
+}
+
 TEST_F(SongsScreen, OpeningASongShowsItBesideTheListOnWideWindowsAndOnThePlayerOtherwise)
 {
   auto home = open<HomeViewModel>(pageOf({QStringLiteral("A"), QStringLiteral("B")}));

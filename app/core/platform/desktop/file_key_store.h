@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/platform/secure_key_store.h"
+
+#include <QJsonObject>
+
+namespace orvane {
+
+// Secrets in a file that only this user may read (mode 0600), for desktops without a keyring
+// service, where nothing better exists: without it the login would be forgotten at every start.
+// Rewritten atomically on every change, and deleted when its last entry goes.
+class FileKeyStore final : public SecureKeyStore {
+  Q_OBJECT
+public:
+  explicit FileKeyStore(QString path, QObject* parent = nullptr);
+
+  QCoro::Task<std::optional<QString>> read(QString key) override;
+  QCoro::Task<> write(QString key, QString value) override;
+  QCoro::Task<> remove(QString key) override;
+
+private:
+  QJsonObject load() const;
+  void save(const QJsonObject& entries);
+
+  QString path_;
+};
+
+}  // namespace orvane

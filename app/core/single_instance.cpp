@@ -1,0 +1,82 @@
+#include "single_instance.h"
+
+#include "core/utils/diagnostics.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QThread>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace orvane {
+
+namespace {
+
+const QByteArray activate = QByteArrayLiteral("activate\n");
+// The running copy answers from its event loop; a copy that has not answered in this time is
+// busy or hung, and starting a second one would not help.
+constexpr int answerMs = 2000;
+constexpr int connectAttempts = 5;
+
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& folder, QObject* parent)
+    : QObject(parent),
+      socketPath_(QDir(folder).filePath(QStringLiteral("orvane-music.socket"))),
+      lock_(QDir(folder).filePath(QStringLiteral("orvane-music.lock")))
+{
+  // Only a lock whose process is gone is stale, however old it is.
+  lock_.setStaleLockTime(0);
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
+}
+
+SingleInstance::Claim SingleInstance::claim()
+{
+  QDir().mkpath(QFileInfo(socketPath_).absolutePath());
+  if (!lock_.tryLock(0))
+    return askRunningCopy() ? Claim::handedOver : Claim::noAnswer;
+  // A socket file left by a copy that was killed would refuse the name.
+  QLocalServer::removeServer(socketPath_);
+  if (!server_.listen(socketPath_))
+    logDiagnostic(QStringLiteral("Could not listen for later starts: "), server_.errorString());
+  return Claim::first;
+}
+
+bool SingleInstance::askRunningCopy()
+{
+  // The first copy takes the lock a moment before it listens: a start in between tries again.
+  for (int attempt = 0; attempt < connectAttempts; ++attempt) {
+    QLocalSocket socket;
+    socket.connectToServer(socketPath_);
+    if (socket.waitForConnected(answerMs / connectAttempts)) {
+#ifdef Q_OS_WIN
+      // Windows lets only the program the user just started take the foreground; this one hands
+      // that right to the running copy, whose window would otherwise only flash in the taskbar.
+      AllowSetForegroundWindow(ASFW_ANY);
+#endif
+      socket.write(activate);
+      return socket.waitForBytesWritten(answerMs);
+    }
+    QThread::msleep(answerMs / connectAttempts / 4);
+  }
+  return false;
+}
+
+void SingleInstance::onConnection()
+{
+  while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      // Whatever else a later start sends, a line asking for the window is all this copy acts on.
+      if (socket->canReadLine() && socket->readLine(64) == activate)
+        Q_EMIT activationRequested();
+      socket->disconnectFromServer();
+    });
+  }
+}
+
+}  // namespace orvane

@@ -1,0 +1,65 @@
+// One copy of the app per user: a later start hands over to the running one, and the lock of a
+// copy that was killed is taken over.
+#include "core/single_instance.h"
+
+#include "support/event_loop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+// The process id of a program that has already ended.
+qint64 endedProcessId()
+{
+  QProcess process;
+  process.start(QStringLiteral("/bin/true"));
+  process.waitForFinished();
+  return process.processId() > 0 ? process.processId() : 999'999;
+}
+
+TEST(SingleInstance, ALaterStartHandsOverToTheRunningCopy)
+{
+  QTemporaryDir folder;
+  SingleInstance running(folder.path());
+  ASSERT_EQ(running.claim(), SingleInstance::Claim::first);
+  QSignalSpy asked(&running, &SingleInstance::activationRequested);
+
+  for (int start = 1; start <= 2; ++start) {
+    SingleInstance later(folder.path());
+    EXPECT_EQ(later.claim(), SingleInstance::Claim::handedOver);
+    EXPECT_TRUE(runUntil([&] { return asked.size() == start; }));
+  }
+}
+
+TEST(SingleInstance, TheLockOfAKilledCopyIsTakenOver)
+{
+  QTemporaryDir folder;
+  // What a killed copy leaves: a lock naming a process that is gone, and its socket file.
+  QFile lock(QDir(folder.path()).filePath(QStringLiteral("orvane-music.lock")));
+  ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+  lock.write(QByteArray::number(endedProcessId()) + "\norvane-music\n" + QSysInfo::machineHostName().toUtf8() + '\n' +
+             QSysInfo::machineUniqueId() + '\n');
+  lock.close();
+  QFile socket(QDir(folder.path()).filePath(QStringLiteral("orvane-music.socket")));
+  ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
+  socket.close();
+
+  SingleInstance restarted(folder.path());
+  ASSERT_EQ(restarted.claim(), SingleInstance::Claim::first);
+  QSignalSpy asked(&restarted, &SingleInstance::activationRequested);
+  SingleInstance later(folder.path());
+  EXPECT_EQ(later.claim(), SingleInstance::Claim::handedOver) << "the new copy listens where the old one did";
+  EXPECT_TRUE(runUntil([&] { return asked.size() == 1; }));
+}
+
+}  // namespace
