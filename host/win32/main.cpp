@@ -49,9 +49,11 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
   window->SetQuitOnClose(true);
 
   // Ends with the quit message: code 0 once the window is destroyed ("Quit" in the tray menu), or
-  // the code the application module ended with when its start-up failed.
+  // the code the application module ended with when its start-up failed. GetMessage fails with -1
+  // (not 0), which ends the loop as a failure instead of spinning on it.
   MSG message{};
-  while (GetMessage(&message, nullptr, 0, 0)) {
+  BOOL received = 0;
+  while ((received = GetMessage(&message, nullptr, 0, 0)) > 0) {
     TranslateMessage(&message);
     DispatchMessage(&message);
   }
@@ -59,5 +61,5 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
   CoUninitialize();
   delete window;
   OrvaneProjectDestroy(project);
-  return static_cast<int>(message.wParam);
+  return received == 0 ? static_cast<int>(message.wParam) : EXIT_FAILURE;
 }

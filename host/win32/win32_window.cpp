@@ -131,7 +131,9 @@ LRESULT Win32Window::MessageHandler(HWND window, UINT message, WPARAM wparam, LP
 {
   switch (message) {
   case WM_DESTROY:
+    // The content goes with the window: nothing may reach it from here on.
     window_handle_ = nullptr;
+    child_content_ = nullptr;
     Destroy();
     if (quit_on_close_)
       PostQuitMessage(0);
@@ -157,8 +159,18 @@ LRESULT Win32Window::MessageHandler(HWND window, UINT message, WPARAM wparam, LP
   case WM_DWMCOLORIZATIONCOLORCHANGED:
     UpdateTheme(window);
     return 0;
+
+  case WM_SETTINGCHANGE:
+  case WM_FONTCHANGE:
+  case WM_DISPLAYCHANGE:
+    // The system sends these to top-level windows only; the content (the engine's Qt window)
+    // needs them to follow changes of theme, fonts and screens.
+    if (child_content_)
+      SendMessage(child_content_, message, wparam, lparam);
+    break;
   }
-  return DefWindowProc(window_handle_, message, wparam, lparam);
+  // WM_NCDESTROY still comes after WM_DESTROY has cleared the window's handle.
+  return DefWindowProc(window, message, wparam, lparam);
 }
 
 bool Win32Window::OnCreate() { return true; }

@@ -2,7 +2,6 @@
 
 #include "core/platform/tray_icon.h"
 
-#include <QCursor>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -11,8 +10,11 @@
 
 namespace {
 
-// The icon in the system's notification area. Its menu is only shown when the application asks
-// (on a right click), so the application decides what a click does.
+// The icon in the system's notification area. It is shown from the start even where there is no
+// tray yet: Qt docks it when a tray appears later (an X11 panel started after the program).
+// Its menu belongs to the icon, which shows it itself on a right click, the way each system
+// expects: the panel's own menu over D-Bus, and on Windows a menu whose window is made the
+// foreground first, so that it closes on a click elsewhere and takes the keyboard.
 class SystemTrayIcon final : public orvane::TrayIcon {
 public:
   SystemTrayIcon()
@@ -40,24 +42,24 @@ public:
 
   QCoro::Task<> setContextMenu(QList<orvane::TrayMenuItem> items) override
   {
-    menu_ = std::make_unique<QMenu>();
+    auto menu = std::make_unique<QMenu>();
     for (const orvane::TrayMenuItem& item : items) {
       if (item.isSeparator()) {
-        menu_->addSeparator();
+        menu->addSeparator();
         continue;
       }
-      connect(menu_->addAction(item.label), &QAction::triggered, this,
+      connect(menu->addAction(item.label), &QAction::triggered, this,
               [this, key = item.key] { Q_EMIT menuItemClicked(key); });
     }
+    // Handed over complete: on Windows and over D-Bus the icon copies the menu into the system's.
+    icon_.setContextMenu(menu.get());
+    menu_ = std::move(menu);
     co_return;
   }
 
-  QCoro::Task<> popUpContextMenu() override
-  {
-    if (menu_)
-      menu_->popup(QCursor::pos());
-    co_return;
-  }
+  // The icon has already shown its menu for the right click that led here; opening it again would
+  // put a second menu over the first.
+  QCoro::Task<> popUpContextMenu() override { co_return; }
 
 private:
   QSystemTrayIcon icon_;
@@ -68,11 +70,8 @@ private:
 
 void TrayIconPluginRegisterWithRegistrar(OrvanePluginRegistrar* registrar)
 {
-  // A desktop without a tray (GNOME without an extension, a bare X server) would hide the icon and
-  // with it "Quit", while the close button only minimises: without a tray there is no service, and
-  // closing the window ends the program.
-  if (!QSystemTrayIcon::isSystemTrayAvailable())
-    return;
+  // Offered on every desktop, with a tray or not yet: while there is none, the window controller
+  // lets the close button end the program, since "Quit" is out of reach.
   OrvanePluginRegistrarAddService(registrar, orvane::TrayIcon::serviceName.toUtf8().constData(),
                                   static_cast<QObject*>(new SystemTrayIcon));
 }

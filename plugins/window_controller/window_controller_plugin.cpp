@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QWindow>
 
 #if defined(_WIN32)
@@ -18,6 +19,8 @@ namespace {
 // Drives the window the user sees. Where the view is the top-level window (Linux) that is the
 // view; on Windows it is the host's window around the view. Close requests arrive as Qt close
 // events on Linux and as WM_CLOSE through the engine's message delegates on Windows.
+// The application prevents closing so that closing hides to the tray; while the desktop has no
+// tray (none yet, or its panel gone) that would leave no way to quit, so the window closes then.
 class ViewWindowController final : public orvane::WindowController {
 public:
   explicit ViewWindowController(QWindow* window) : window_(window)
@@ -107,7 +110,7 @@ public:
   {
 #if defined(_WIN32)
     auto* controller = static_cast<ViewWindowController*>(self);
-    if (message == WM_CLOSE && controller->preventClose_) {
+    if (message == WM_CLOSE && controller->closeIsPrevented()) {
       Q_EMIT controller->closeRequested();
       *result = 0;
       return true;
@@ -123,7 +126,7 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override
   {
-    if (watched == window_ && event->type() == QEvent::Close && preventClose_) {
+    if (watched == window_ && event->type() == QEvent::Close && closeIsPrevented()) {
       event->ignore();
       Q_EMIT closeRequested();
       return true;
@@ -132,6 +135,8 @@ protected:
   }
 
 private:
+  bool closeIsPrevented() const { return preventClose_ && QSystemTrayIcon::isSystemTrayAvailable(); }
+
 #if defined(_WIN32)
   void* nativeView() const { return window_ ? reinterpret_cast<void*>(window_->winId()) : nullptr; }
 #endif
