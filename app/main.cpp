@@ -55,7 +55,8 @@ void say(const QString& line) { QTextStream(stdout) << line << Qt::endl; }
 // ends before it touches any file the other one writes.
 bool becomeTheOnlyCopy(AppRun& run, const CommandLine& line)
 {
-  auto instance = std::make_unique<SingleInstance>(run.platform.standardFolders->runtime());
+  auto instance = std::make_unique<SingleInstance>(run.platform.standardFolders->applicationSupport(),
+                                                   run.platform.standardFolders->runtime());
   switch (instance->claim()) {
   case SingleInstance::Claim::handedOver:
     if (line.server)
@@ -87,16 +88,13 @@ bool becomeTheOnlyCopy(AppRun& run, const CommandLine& line)
 // user can read; without either, every start would begin signed out.
 LoginStore chooseLoginStore(AppRun& run)
 {
-  if (run.platform.secureKeyStore->isServiceReachable()) {
-    logDiagnostic(QStringLiteral("The login is kept in: "), QStringLiteral("the system's keyring"));
-    return LoginStore::keyring;
-  }
-  auto file = std::make_unique<FileKeyStore>(
+  auto file = FileKeyStore::unlessKeyringReachable(
+      *run.platform.secureKeyStore,
       QDir(run.platform.standardFolders->applicationSupport()).filePath(QStringLiteral("login.json")));
+  if (!file)
+    return LoginStore::keyring;
   run.platform.secureKeyStore = file.get();
   run.ownedServices.push_back(std::move(file));
-  logDiagnostic(QStringLiteral("The login is kept in: "),
-                QStringLiteral("a file only this user can read (no keyring service was found)"));
   return LoginStore::file;
 }
 
@@ -135,6 +133,7 @@ QCoro::Task<> main(AppRun& run)
 
     // The server of this run: the one asked for, else the one of the last sign-in, else the default.
     const auto remembered = AuthLocalRepository::rememberedServer(*run.platform.preferences);
+    ServerConstats::setHomeServer(AuthLocalRepository::homeServer(*run.platform.preferences));
     ServerConstats::useServer(line.server ? line.server : remembered);
     const LoginStore loginStore = chooseLoginStore(run);
 

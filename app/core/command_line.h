@@ -8,8 +8,7 @@
 namespace orvane {
 
 // What the program was started with: "--server URL" (or "--server=URL") to talk to that server
-// for this run, "--help" and "--version". Arguments it does not know are left to Qt, which reads
-// its own (-platform, -style…).
+// for this run, "--help" and "--version". Arguments it does not know are ignored.
 struct CommandLine {
   bool help = false;
   bool version = false;

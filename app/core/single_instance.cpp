@@ -23,10 +23,10 @@ constexpr int connectAttempts = 5;
 
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& folder, QObject* parent)
+SingleInstance::SingleInstance(const QString& dataFolder, const QString& runtimeFolder, QObject* parent)
     : QObject(parent),
-      socketPath_(QDir(folder).filePath(QStringLiteral("orvane-music.socket"))),
-      lock_(QDir(folder).filePath(QStringLiteral("orvane-music.lock")))
+      socketPath_(QDir(runtimeFolder).filePath(QStringLiteral("orvane-music.socket"))),
+      lock_(QDir(dataFolder).filePath(QStringLiteral("orvane-music.lock")))
 {
   // Only a lock whose process is gone is stale, however old it is.
   lock_.setStaleLockTime(0);
@@ -37,6 +37,7 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent)
 SingleInstance::Claim SingleInstance::claim()
 {
   QDir().mkpath(QFileInfo(socketPath_).absolutePath());
+  QDir().mkpath(QFileInfo(lock_.fileName()).absolutePath());
   if (!lock_.tryLock(0))
     return askRunningCopy() ? Claim::handedOver : Claim::noAnswer;
   // A socket file left by a copy that was killed would refuse the name.
@@ -71,8 +72,13 @@ void SingleInstance::onConnection()
   while (QLocalSocket* socket = server_.nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      // Whatever else a later start sends, a line asking for the window is all this copy acts on.
-      if (socket->canReadLine() && socket->readLine(64) == activate)
+      // A line asking for the window is all this copy acts on; it may come in pieces.
+      if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > activate.size())
+          socket->disconnectFromServer();
+        return;
+      }
+      if (socket->readLine(64) == activate)
         Q_EMIT activationRequested();
       socket->disconnectFromServer();
     });

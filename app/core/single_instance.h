@@ -9,8 +9,9 @@ namespace orvane {
 
 // One copy of the app per user. Two copies would rewrite one preferences file (the last writer
 // wins: the session, the history, the downloads index) and share one device id, so a later start
-// hands over to the running copy instead: the first holds a lock file and listens on a local
-// socket beside it, in the user's runtime folder; the next one asks it to come forward and ends.
+// hands over to the running copy instead: the first holds a lock file beside the data it guards
+// and listens on a local socket in the user's runtime folder; the next one asks it to come forward
+// and ends.
 // A copy that was killed leaves its lock behind; the lock names its process, so the next start
 // sees that it is stale and takes over, socket included.
 class SingleInstance final : public QObject {
@@ -22,7 +23,7 @@ public:
     noAnswer,    // a copy runs but does not answer; this one ends too, rather than fight it
   };
 
-  explicit SingleInstance(const QString& folder, QObject* parent = nullptr);
+  SingleInstance(const QString& dataFolder, const QString& runtimeFolder, QObject* parent = nullptr);
 
   Claim claim();
 

@@ -28,7 +28,10 @@ Item {
 
     AppKeys { anchors.fill: parent }
 
+    // Over the popups too: a message that comes while a sheet or dialog is open is still read.
     SnackbarHost {
+        parent: Overlay.overlay
+        z: 1000
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -33,6 +33,7 @@ BottomSheet {
                     "→  /  ←", "Forward / back 5 seconds",
                     "Ctrl + ↑  /  Ctrl + ↓", "Louder / softer",
                     "Ctrl + F  or  /", "Search",
+                    "F5  or  Ctrl + R", "Load the list again",
                     "↑  /  ↓", "Move through the songs",
                     "Enter", "Play the selected song",
                     "Ctrl + D", "Favorite the selected song",

@@ -78,6 +78,7 @@ struct AccountFixture : ::testing::Test, AppUnderTest {
     stopApp();
     DotEnv::reset();
     ServerConstats::useServer(std::nullopt);
+    ServerConstats::setHomeServer(std::nullopt);
   }
 
   // Everything the run wrote where a token must never appear.

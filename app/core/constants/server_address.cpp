@@ -1,5 +1,6 @@
 #include "server_address.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -57,9 +58,13 @@ bool isUnencryptedAddress(const QString& address)
 
 QString serverTag(const QString& address)
 {
-  QString tag = address.section(QStringLiteral("://"), 1);
+  // The host for a reader, and a digest of the whole address so that no two servers share a
+  // name (http and https of one host, a port and a path that read alike).
+  QString host = QUrl(address).host();
   static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9.-]"));
-  return tag.replace(other, QStringLiteral("_"));
+  host.replace(other, QStringLiteral("_"));
+  const QByteArray digest = QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+  return host + u'-' + QString::fromLatin1(digest);
 }
 
 }  // namespace orvane

@@ -18,7 +18,8 @@ bool isLoopbackAddress(const QString& address);
 // Plain http to another computer: passwords and tokens cross the network readable.
 bool isUnencryptedAddress(const QString& address);
 
-// The address as a file and key name: letters, digits, dots and hyphens only.
+// The address as a file and key name (letters, digits, dots, hyphens and underscores), one of its
+// own for every address.
 QString serverTag(const QString& address);
 
 }  // namespace orvane

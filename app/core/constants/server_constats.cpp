@@ -13,6 +13,12 @@ std::optional<QString>& chosenServer()
   return chosen;
 }
 
+std::optional<QString>& homeServer()
+{
+  static std::optional<QString> home;
+  return home;
+}
+
 }  // namespace
 
 std::optional<QString> ServerConstats::_fromEnv()
@@ -25,16 +31,22 @@ std::optional<QString> ServerConstats::_fromEnv()
   return value->trimmed();
 }
 
-QString ServerConstats::defaultUrl() { return _fromEnv().value_or(QStringLiteral(ORVANE_DEFAULT_SERVER_URL)); }
+QString ServerConstats::defaultUrl()
+{
+  const QString configured = _fromEnv().value_or(QStringLiteral(ORVANE_DEFAULT_SERVER_URL));
+  return normaliseServerAddress(configured).value_or(configured);
+}
 
 QString ServerConstats::productionUrl() { return chosenServer().value_or(defaultUrl()); }
 
 void ServerConstats::useServer(std::optional<QString> address) { chosenServer() = std::move(address); }
 
+void ServerConstats::setHomeServer(std::optional<QString> address) { homeServer() = std::move(address); }
+
 QString ServerConstats::scopedToServer(const QString& name)
 {
   const QString server = productionUrl();
-  if (server == normaliseServerAddress(defaultUrl()).value_or(defaultUrl()))
+  if (server == homeServer().value_or(defaultUrl()))
     return name;
   return name + u'@' + serverTag(server);
 }

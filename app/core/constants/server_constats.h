@@ -21,9 +21,12 @@ public:
   static QString serverUrl() { return productionUrl(); }
   // The base address immediately followed by path, with no separator handling.
   static QString absoluteUrl(const QString& path) { return productionUrl() + path; }
+  // The server whose saved things keep the names earlier versions wrote (the default of the day
+  // this version first ran, recorded on the device); none: the default.
+  static void setHomeServer(std::optional<QString> address);
   // A name for what belongs to one server (a saved login, an account's history and downloads):
-  // unchanged for the default server, whose names earlier versions wrote, and marked with the
-  // server's address for any other, so one server's token never reaches another.
+  // unchanged for the home server and marked with the server's address for any other, so one
+  // server's token never reaches another, even when the default changes later.
   static QString scopedToServer(const QString& name);
 };
 

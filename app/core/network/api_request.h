@@ -34,6 +34,9 @@ struct ApiRequest {
   std::optional<JsonFields> body;        // sent as UTF-8 JSON with Content-Type application/json
   bool jsonContentTypeWithoutBody = false;
   std::optional<QString> token;  // sent as "Authorization: Bearer <token>"
+  // The server's base address; none: the one this device talks to at the moment of sending. Work
+  // that outlives a sign-out (an upload's retries) names the server its token belongs to.
+  std::optional<QString> server;
   TimeLimit limit = TimeLimit::WholeExchange;
 };
 

@@ -21,7 +21,7 @@ QString formEncoded(const QString& text)
 
 QUrl addressOf(const ApiRequest& request)
 {
-  QUrl url(ServerConstats::absoluteUrl(request.path));
+  QUrl url(request.server.value_or(ServerConstats::productionUrl()) + request.path);
   if (!request.query.isEmpty()) {
     QStringList pairs;
     for (const auto& [name, value] : request.query)

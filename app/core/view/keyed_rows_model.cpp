@@ -51,6 +51,12 @@ void KeyedRowsModel::setRows(const QList<QVariantMap>& next)
       Q_EMIT dataChanged(index(row), index(row));
     }
   }
+  // Left over only when the old rows repeated a key.
+  if (count() > next.size()) {
+    beginRemoveRows({}, static_cast<int>(next.size()), count() - 1);
+    rows_.resize(next.size());
+    endRemoveRows();
+  }
   if (count() != countBefore)
     Q_EMIT countChanged();
 }

@@ -15,6 +15,9 @@ public:
   bool failReads = false;
   bool failWrites = false;
   bool failRemoves = false;
+  bool reachable = true;
+
+  bool isServiceReachable() const override { return reachable; }
 
   QCoro::Task<std::optional<QString>> read(QString key) override
   {

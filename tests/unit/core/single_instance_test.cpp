@@ -30,12 +30,12 @@ qint64 endedProcessId()
 TEST(SingleInstance, ALaterStartHandsOverToTheRunningCopy)
 {
   QTemporaryDir folder;
-  SingleInstance running(folder.path());
+  SingleInstance running(folder.path(), folder.path());
   ASSERT_EQ(running.claim(), SingleInstance::Claim::first);
   QSignalSpy asked(&running, &SingleInstance::activationRequested);
 
   for (int start = 1; start <= 2; ++start) {
-    SingleInstance later(folder.path());
+    SingleInstance later(folder.path(), folder.path());
     EXPECT_EQ(later.claim(), SingleInstance::Claim::handedOver);
     EXPECT_TRUE(runUntil([&] { return asked.size() == start; }));
   }
@@ -54,10 +54,10 @@ TEST(SingleInstance, TheLockOfAKilledCopyIsTakenOver)
   ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
   socket.close();
 
-  SingleInstance restarted(folder.path());
+  SingleInstance restarted(folder.path(), folder.path());
   ASSERT_EQ(restarted.claim(), SingleInstance::Claim::first);
   QSignalSpy asked(&restarted, &SingleInstance::activationRequested);
-  SingleInstance later(folder.path());
+  SingleInstance later(folder.path(), folder.path());
   EXPECT_EQ(later.claim(), SingleInstance::Claim::handedOver) << "the new copy listens where the old one did";
   EXPECT_TRUE(runUntil([&] { return asked.size() == 1; }));
 }

@@ -1,5 +1,7 @@
 #include "file_key_store.h"
 
+#include "core/utils/diagnostics.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +25,19 @@ std::runtime_error failure(const QString& what, const QFileDevice& file)
 
 FileKeyStore::FileKeyStore(QString path, QObject* parent) : SecureKeyStore(parent), path_(std::move(path)) {}
 
+std::unique_ptr<FileKeyStore> FileKeyStore::unlessKeyringReachable(const SecureKeyStore& keyring, const QString& path)
+{
+  if (!keyring.isServiceReachable()) {
+    logDiagnostic(QStringLiteral("The login is kept in: "),
+                  QStringLiteral("a file only this user can read (no keyring service was found)"));
+    return std::make_unique<FileKeyStore>(path);
+  }
+  logDiagnostic(QStringLiteral("The login is kept in: "), QStringLiteral("the system's keyring"));
+  if (QFile::exists(path) && QFile::remove(path))
+    logDiagnostic(QStringLiteral("The login file of a run without a keyring was removed: "), path);
+  return nullptr;
+}
+
 QJsonObject FileKeyStore::load() const
 {
   QFile file(path_);
@@ -31,9 +46,17 @@ QJsonObject FileKeyStore::load() const
   if (!file.open(QIODevice::ReadOnly))
     throw failure(QStringLiteral("Could not read the login file: "), file);
   const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-  if (!document.isObject())
-    throw std::runtime_error("The login file is damaged.");
-  return document.object();
+  if (document.isObject())
+    return document.object();
+  // A damaged file would fail every later sign-in too: it goes aside (for whoever wants to look)
+  // and the login starts afresh.
+  file.close();
+  const QString aside = path_ + QStringLiteral(".damaged");
+  QFile::remove(aside);
+  if (!QFile::rename(path_, aside))
+    throw failure(QStringLiteral("Could not set the damaged login file aside: "), file);
+  logDiagnostic(QStringLiteral("The login file was damaged and was set aside: "), aside);
+  return {};
 }
 
 void FileKeyStore::save(const QJsonObject& entries)

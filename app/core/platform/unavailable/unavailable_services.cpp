@@ -16,6 +16,8 @@ public:
   QCoro::Task<std::optional<QString>> read(QString) override { fail(); co_return std::nullopt; }
   QCoro::Task<> write(QString, QString) override { fail(); co_return; }
   QCoro::Task<> remove(QString) override { fail(); co_return; }
+  // As on a desktop without a keyring: the login goes to the file only this user can read.
+  bool isServiceReachable() const override { return false; }
 
 private:
   [[noreturn]] static void fail() { throw std::runtime_error("No secure key store is available on this computer."); }

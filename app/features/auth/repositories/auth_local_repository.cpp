@@ -32,6 +32,19 @@ AuthLocalRepository::AuthLocalRepository(PreferencesStore& preferences, SecureKe
 {
 }
 
+QString AuthLocalRepository::homeServer(PreferencesStore& preferences)
+{
+  if (const auto recorded = preferences.getString(homeServerKey))
+    return *recorded;
+  const QString home = rememberedServer(preferences).value_or(ServerConstats::defaultUrl());
+  try {
+    preferences.setString(homeServerKey, home);
+  } catch (const std::exception& error) {
+    logDiagnostic(QStringLiteral("Could not record the home server: "), reasonOf(error));
+  }
+  return home;
+}
+
 QCoro::Task<std::shared_ptr<AuthLocalRepository>> AuthLocalRepository::load(PreferencesStore& preferences,
                                                                              SecureKeyStore& secureStore)
 {

@@ -24,7 +24,12 @@ public:
   // The server of the last successful sign-in on this device; signing out keeps it.
   static inline const QString serverKey = QStringLiteral("server-address");
 
+  // Which server's saved things keep their unmarked names: recorded the first time, as the
+  // remembered server or else the default of that day.
+  static inline const QString homeServerKey = QStringLiteral("home-server");
+
   static std::optional<QString> rememberedServer(const PreferencesStore& preferences);
+  static QString homeServer(PreferencesStore& preferences);
 
   // Opens the store with the saved token; also moves a token that older versions kept in the
   // preferences into the secure key store.

@@ -42,10 +42,11 @@ QCoro::Task<Outcome<UserModel>> AuthRemoteRepository::_signedIn(ApiRequest reque
   }
 }
 
-QCoro::Task<bool> AuthRemoteRepository::answersAsServer()
+QCoro::Task<bool> AuthRemoteRepository::answersAsServer(QString server)
 {
   try {
     ApiRequest probe{"GET", QStringLiteral("/auth")};
+    probe.server = server;
     auto sending = api_.send(std::move(probe));
     const ApiReply reply = co_await std::move(sending);
     co_return reply.status == 401 && reply.jsonObject().contains(QStringLiteral("detail"));

@@ -17,9 +17,9 @@ public:
   explicit AuthRemoteRepository(Clock& clock) : api_(clock) {}
 
   // A needed second step comes back as the failure MfaRequired(mfaToken).
-  // Whether an Orvane server answers at the current address: it refuses a request without a
+  // Whether an Orvane server answers at that base address: it refuses a request without a
   // session with 401 and a JSON detail, which a web page or another service does not.
-  QCoro::Task<bool> answersAsServer();
+  QCoro::Task<bool> answersAsServer(QString server);
   QCoro::Task<Outcome<UserModel>> login(QString email, QString password);
   QCoro::Task<Outcome<UserModel>> loginSecondStep(QString code, QString mfaToken);
   QCoro::Task<Outcome<UserModel>> signUp(QString name, QString email, QString password);

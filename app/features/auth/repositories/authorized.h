@@ -15,7 +15,8 @@ namespace orvane {
 // Runs an authenticated call with the session's token. Without a token it fails at once with
 // "You are not logged in."; an "unauthorized" reply ends the session and is still handed back so
 // the caller shows its message. The session ends even when the calling cell was rebuilt or
-// dropped while the call was on its way: the server's answer is about the session, not the cell.
+// dropped while the call was on its way: the server's answer is about the session, not the cell;
+// but only that session: a late answer never signs out whoever signed in since.
 // The caller keeps its Ref alive across the call (a holder's keepAlive(), or Ref::share()); it is
 // not used after the wait.
 template <class T>
@@ -28,7 +29,7 @@ QCoro::Task<Outcome<T>> authorized(state::Ref& caller, std::function<QCoro::Task
   auto request = call(*token);
   Outcome<T> result = co_await std::move(request);
   if (const auto failure = result.failure(); failure && failure->unauthorized)
-    co_await user->sessionEnded();
+    co_await user->sessionEnded(*token);
   co_return result;
 }
 

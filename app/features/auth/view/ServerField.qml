@@ -13,6 +13,13 @@ Column {
     spacing: 4
     width: parent ? parent.width : 200
 
+    // The field is filled from the start, so its hint would never show: it says what it is here.
+    AppLabel {
+        text: "Server"
+        color: Theme.muted
+        font.pixelSize: 12
+        leftPadding: 12
+    }
     CustomField {
         id: input
         hint: "Server"

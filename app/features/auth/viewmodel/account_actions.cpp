@@ -45,12 +45,13 @@ QCoro::Task<std::optional<QString>> AccountActions::deleteAccount(QString passwo
 {
   auto ref = ref_;
   auto remote = ref->read(authRemoteRepositoryProvider);
+  const std::optional<QString> token = ref->read(authLocalRepositoryProvider)->token();
   const Outcome<void> outcome = co_await authorized<void>(
       *ref, [&](QString token) { return remote->deleteAccount(password, token); });
   if (outcome.isSuccess()) {
     // The songs saved on this device go first, while the user is still known, then the session.
     co_await ref->readHolder(downloadsProvider)->removeAll();
-    co_await ref->readHolder(currentUserProvider)->sessionEnded();
+    co_await ref->readHolder(currentUserProvider)->sessionEnded(token.value_or(QString()));
   }
   co_return messageOf(outcome);
 }

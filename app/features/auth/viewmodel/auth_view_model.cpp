@@ -31,12 +31,15 @@ void AuthViewModel::setError(const QString& message)
 
 QCoro::Task<bool> AuthViewModel::_useServer(QString server)
 {
+  // Checked before it is used: an address that is no Orvane server gets nothing more, not even
+  // a reset code's email from the next screen.
+  auto probing = remote_->answersAsServer(server);
+  if (!co_await std::move(probing)) {
+    setError(noServer);
+    co_return false;
+  }
   ServerConstats::useServer(server);
-  auto probing = remote_->answersAsServer();
-  if (co_await std::move(probing))
-    co_return true;
-  setError(noServer);
-  co_return false;
+  co_return true;
 }
 
 QCoro::Task<std::optional<QString>> AuthViewModel::loginUser(QString server, QString email, QString password)

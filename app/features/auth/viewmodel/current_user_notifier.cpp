@@ -57,12 +57,13 @@ void CurrentUserNotifier::setUser(const UserModel& user)
   setState(UserState::data(user));
 }
 
-QCoro::Task<> CurrentUserNotifier::sessionEnded()
+QCoro::Task<> CurrentUserNotifier::sessionEnded(QString token)
 {
   auto alive = keepAlive();
-  if (!user())
+  auto session = ref().read(authLocalRepositoryProvider);
+  if (!user() || session->token() != token)
     co_return;
-  co_await ref().read(authLocalRepositoryProvider)->removeToken();
+  co_await session->removeToken();
   setState(UserState::data(std::nullopt));
 }
 

@@ -16,8 +16,9 @@ public:
   QCoro::Task<std::optional<UserModel>> build() override;
 
   void setUser(const UserModel& user);
-  // Ends the session after the server refused the token; does nothing when nobody is signed in.
-  QCoro::Task<> sessionEnded();
+  // Ends the session of that token after the server refused it, or closed the account; does
+  // nothing when nobody, or somebody who signed in since, is signed in with another token.
+  QCoro::Task<> sessionEnded(QString token);
   // Signs out on request of the user, whether or not the server can be reached.
   QCoro::Task<> logout();
 

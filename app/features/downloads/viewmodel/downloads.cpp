@@ -163,7 +163,9 @@ QCoro::Task<> Downloads::removeAll()
 {
   if (!storage_ || !userId_)
     co_return;
-  // The running downloads stop first: their files live in the folder that goes.
+  // The running downloads stop first, and the playlists being saved: their files live in the
+  // folder that goes.
+  ++removalsOfAll_;
   for (const auto& [songId, active] : state().active)
     cancelRequests_.insert(songId);
   writeIndex([&] { storage_->removeAll(*userId_); });

@@ -48,6 +48,8 @@ public:
   void cancel(const QString& songId);
   QCoro::Task<> remove(QString songId);
   QCoro::Task<> removeAll();
+  // How often everything was removed: a playlist being saved stops when it changes.
+  int removalsOfAll() const { return removalsOfAll_; }
   // Keeps the saved copies' record in step with an edited song.
   QCoro::Task<> replaceSong(SongModel song);
 
@@ -59,6 +61,7 @@ private:
   std::shared_ptr<DownloadsStorage> storage_;
   std::optional<QString> userId_;
   QSet<QString> cancelRequests_;
+  int removalsOfAll_ = 0;
 };
 
 // The store opened at start-up; none (null) when downloads are not available on this device.

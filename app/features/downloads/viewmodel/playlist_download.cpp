@@ -22,6 +22,7 @@ QCoro::Task<QString> PlaylistDownload::start(QList<SongModel> songs)
     co_return QString();
   auto downloads = ref().readHolder(downloadsProvider);
   downloads_ = downloads;
+  removalsOfAllAtStart_ = downloads->removalsOfAll();
   if (!downloads->isSupported())
     co_return QStringLiteral("Downloads are not available here.");
   queue_.clear();
@@ -54,10 +55,14 @@ QCoro::Task<QString> PlaylistDownload::start(QList<SongModel> songs)
 
 QCoro::Task<> PlaylistDownload::worker()
 {
-  // The downloads of the user who started it: once either holder is rebuilt for another user,
-  // the rest of the playlist is left alone.
+  // The downloads of the user who started it: once either holder is rebuilt for another user, or
+  // everything saved was removed, the rest of the playlist is left alone.
   const std::shared_ptr<Downloads> downloads = downloads_;
-  while (!queue_.isEmpty() && !cancelled_ && mounted() && downloads->mounted()) {
+  while (!queue_.isEmpty() && !cancelled_) {
+    if (!mounted() || !downloads->mounted() || downloads->removalsOfAll() != removalsOfAllAtStart_) {
+      cancelled_ = true;
+      break;
+    }
     const SongModel song = queue_.takeFirst();
     running_.insert(song.id);
     auto downloading = downloads->download(song);

@@ -40,6 +40,7 @@ private:
   QCoro::Task<> worker();
 
   std::shared_ptr<Downloads> downloads_;
+  int removalsOfAllAtStart_ = 0;
   QList<SongModel> queue_;
   QSet<QString> running_;
   bool cancelled_ = false;

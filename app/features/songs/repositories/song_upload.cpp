@@ -4,6 +4,7 @@
 
 #include "chunk_source.h"
 
+#include "core/constants/server_constats.h"
 #include "core/failure/errors.h"
 #include "core/network/json_reading.h"
 #include "core/network/http_connection.h"
@@ -80,10 +81,18 @@ QString uploadPath(const QString& uploadId)
   return QStringLiteral("/song/uploads/") + QString::fromLatin1(QUrl::toPercentEncoding(uploadId));
 }
 
-ApiRequest authorized(QByteArray method, QString path, const QString& token)
+// An upload outlives its screen and may outlive the session; its requests go to the server its
+// token belongs to, never to one chosen on a sign-in screen since.
+struct Credentials {
+  QString server;
+  QString token;
+};
+
+ApiRequest authorized(QByteArray method, QString path, const Credentials& credentials)
 {
   ApiRequest request{std::move(method), std::move(path)};
-  request.token = token;
+  request.token = credentials.token;
+  request.server = credentials.server;
   return request;
 }
 
@@ -116,10 +125,10 @@ qint64 receivedIn(const ApiReply& reply, qint64 size)
   return received;
 }
 
-QCoro::Task<> discardUpload(UploadClient client, QString token, QString uploadId)
+QCoro::Task<> discardUpload(UploadClient client, Credentials credentials, QString uploadId)
 {
   try {
-    auto dropped = send(*client, authorized("DELETE", uploadPath(uploadId), token), dropLimit);
+    auto dropped = send(*client, authorized("DELETE", uploadPath(uploadId), credentials), dropLimit);
     co_await std::move(dropped);
   } catch (...) {
     // The server drops forgotten sessions by itself in time.
@@ -174,7 +183,10 @@ private:
 class Upload {
 public:
   Upload(Clock& clock, RetryDelay retryDelay, SongUpload request)
-      : clock_(clock), retryDelay_(std::move(retryDelay)), request_(std::move(request))
+      : clock_(clock),
+        retryDelay_(std::move(retryDelay)),
+        request_(std::move(request)),
+        credentials_{ServerConstats::productionUrl(), request_.token}
   {
   }
 
@@ -196,7 +208,7 @@ public:
     if (source_)
       source_->close();
     if (heldUploadId_ && request_.cancelToken->cancelled())
-      discardUpload(client_, request_.token, *heldUploadId_);
+      discardUpload(client_, credentials_, *heldUploadId_);
     co_return *result;
   }
 
@@ -213,7 +225,7 @@ private:
 
   QCoro::Task<UploadSession> start()
   {
-    ApiRequest request = authorized("POST", QStringLiteral("/song/uploads"), request_.token);
+    ApiRequest request = authorized("POST", QStringLiteral("/song/uploads"), credentials_);
     request.body = JsonFields{{QStringLiteral("filename"), request_.audio.name()},
                               {QStringLiteral("size"), static_cast<double>(source_->size())}};
     ApiReply reply;
@@ -246,7 +258,7 @@ private:
       if (request_.cancelToken->cancelled())
         throw UploadFailure::cancelled();
       const QByteArray piece = source_->read(offset, std::min(session.chunkSize, size - offset));
-      ApiRequest request = authorized("PUT", uploadPath(session.uploadId), request_.token);
+      ApiRequest request = authorized("PUT", uploadPath(session.uploadId), credentials_);
       request.query.append({QStringLiteral("offset"), QString::number(offset)});
       try {
         auto sending = send(*client_, std::move(request), pieceLimit, {HttpConnection::BodyPart{piece}}, "application/octet-stream");
@@ -274,6 +286,9 @@ private:
       if (failures >= failuresToGiveUp)
         throw UploadFailure::keepsFailing();
       co_await clock_.sleep(retryDelay_(failures));
+      // A stop asked for during the wait asks the server nothing more.
+      if (request_.cancelToken->cancelled())
+        throw UploadFailure::cancelled();
       offset = co_await askedOffset(session.uploadId, offset);
     }
     co_return session.uploadId;
@@ -283,7 +298,7 @@ private:
   QCoro::Task<qint64> askedOffset(const QString& uploadId, qint64 offset)
   {
     try {
-      auto asking = send(*client_, authorized("GET", uploadPath(uploadId), request_.token), stateLimit);
+      auto asking = send(*client_, authorized("GET", uploadPath(uploadId), credentials_), stateLimit);
       const ApiReply reply = co_await std::move(asking);
       if (reply.status != 200)
         co_return offset;
@@ -306,7 +321,7 @@ private:
     form.addText(QStringLiteral("upload_id"), uploadId);
     if (const QString lyrics = request_.lyrics.trimmed(); !lyrics.isEmpty())
       form.addText(QStringLiteral("lyrics"), lyrics);
-    auto creating = send(*client_, authorized("POST", QStringLiteral("/song/upload"), request_.token), std::nullopt,
+    auto creating = send(*client_, authorized("POST", QStringLiteral("/song/upload"), credentials_), std::nullopt,
                          form.withFile(QStringLiteral("thumbnail"), request_.thumbnail), form.contentType());
     const ApiReply answer = co_await std::move(creating);
     if (answer.status != 201)
@@ -318,6 +333,7 @@ private:
   Clock& clock_;
   RetryDelay retryDelay_;
   SongUpload request_;
+  Credentials credentials_;
   UploadClient client_ = newUploadClient(clock_);
   std::unique_ptr<ChunkSource> source_;
   std::optional<QString> heldUploadId_;

@@ -3,6 +3,7 @@
 #include "song_lyrics.h"
 
 #include "core/utils/formatting.h"
+#include "core/widgets/field_validation.h"
 
 namespace orvane {
 
@@ -11,8 +12,9 @@ std::optional<QString> requiredProblem(const QString& label, const QString& valu
   const QString trimmed = value.trimmed();
   if (trimmed.isEmpty())
     return label + QStringLiteral(" is missing");
-  if (trimmed.size() > 100)
-    return label + QStringLiteral(" is too long (at most 100)");
+  // As long as the server and the upload form take: a song uploaded with a long name stays editable.
+  if (trimmed.size() > FieldRules::maxSongTextLength)
+    return label + QStringLiteral(" is too long (at most %1)").arg(FieldRules::maxSongTextLength);
   return std::nullopt;
 }
 

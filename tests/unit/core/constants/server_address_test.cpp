@@ -3,6 +3,9 @@
 
 #include "support/qt_printers.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -49,10 +52,20 @@ TEST(ServerAddress, TypedAddressesBecomeBaseAddresses)
   }
 }
 
-TEST(ServerAddress, TagsAreFileNames)
+TEST(ServerAddress, EveryAddressHasATagOfItsOwnThatNamesAFile)
 {
-  EXPECT_EQ(serverTag(QStringLiteral("https://music.example.com:8443/orvane")), QStringLiteral("music.example.com_8443_orvane"));
-  EXPECT_EQ(serverTag(QStringLiteral("http://[::1]:8765")), QStringLiteral("___1__8765"));
+  const QStringList addresses{QStringLiteral("https://music.example.com"), QStringLiteral("http://music.example.com"),
+                              QStringLiteral("https://host:8443"), QStringLiteral("https://host/8443"),
+                              QStringLiteral("https://host/a_b"), QStringLiteral("https://host/a/b"),
+                              QStringLiteral("http://[::1]:8765")};
+  QSet<QString> tags;
+  for (const QString& address : addresses) {
+    const QString tag = serverTag(address);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9._-]+$")).match(tag).hasMatch()) << tag.toStdString();
+    tags.insert(tag);
+  }
+  EXPECT_EQ(tags.size(), addresses.size());
+  EXPECT_TRUE(serverTag(addresses[0]).startsWith(QStringLiteral("music.example.com-")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "features/auth/viewmodel/account_actions.h"
 #include "features/auth/viewmodel/auth_view_model.h"
 #include "features/auth/viewmodel/current_user_notifier.h"
+#include "features/playlists/viewmodel/playlists.h"
 
 #include "support/account_fixture.h"
 
@@ -315,4 +316,43 @@ TEST_F(ServerChoice, AnAddressWithoutAnOrvaneServerSendsNoAccountData)
   ASSERT_EQ(other.requests().size(), 1);
   EXPECT_EQ(other.requests().first().path, QStringLiteral("/auth"));
   EXPECT_TRUE(other.requests().first().body.isEmpty());
+  EXPECT_EQ(ServerConstats::productionUrl(), peer.baseUrl()) << "an address that failed the check is not used";
+}
+
+TEST_F(ServerChoice, ANewDefaultServerIsNotGivenTheLoginOfTheOldOne)
+{
+  // A login saved for the default of its day, as earlier versions named it.
+  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("t-home"));
+  ServerConstats::setHomeServer(AuthLocalRepository::homeServer(preferences));
+  // The environment file names another default now.
+  DotEnv::loadFromText(QStringLiteral("PRODUCTION_URL=") + other.baseUrl());
+  start();
+  EXPECT_EQ(confirmedUser(), std::nullopt);
+  EXPECT_FALSE(sentToken(other, "t-home"));
+}
+
+TEST_F(ServerChoice, ALateRefusalOfOneSessionLeavesTheNextOneSignedIn)
+{
+  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("t-a"));
+  peer.script(ScriptedReply::json(200, adaJson));
+  start();
+  ASSERT_EQ(confirmedUser()->token, QStringLiteral("t-a"));
+  peer.script(ScriptedReply::headersThenHold(401, R"({"detail":"Not authenticated"})").to(QStringLiteral("/playlists/p1")));
+  auto renaming = orvane::testing::start(container->readHolder(playlistsProvider)->rename(QStringLiteral("p1"), QStringLiteral("Trip")));
+  ASSERT_TRUE(runUntil([&] {
+    return std::any_of(peer.requests().begin(), peer.requests().end(),
+                       [](const RecordedRequest& request) { return request.path == QStringLiteral("/playlists/p1"); });
+  }));
+
+  // A signs out and B signs in while A's refusal is on its way.
+  peer.script(ScriptedReply::empty(204).to(QStringLiteral("/auth/logout")));
+  finished(container->readHolder(currentUserProvider)->logout());
+  peer.script(ScriptedReply::json(200, R"({"user":{"id":"u2","name":"Bo","email":"bo@example.test"},"token":"t-b"})"));
+  finished(container->readHolder(authViewModelProvider)->loginUser(peer.baseUrl(), QStringLiteral("bo@example.test"), QStringLiteral("pw")));
+  ASSERT_EQ(currentUser()->token, QStringLiteral("t-b"));
+  peer.releaseHeld();
+  ASSERT_TRUE(renaming.finish());
+  flushEvents();
+  EXPECT_EQ(currentUser()->token, QStringLiteral("t-b"));
+  EXPECT_EQ(keyStore.values.value(AuthLocalRepository::tokenKey), QStringLiteral("t-b"));
 }

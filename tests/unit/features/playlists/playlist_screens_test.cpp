@@ -22,6 +22,16 @@ struct PlaylistScreens : SignedInPlayerFixture, ScreenMessages {
   {
     return attachScreen<Model>(*container);
   }
+  // The add sheet over an account without playlists, for song A.
+  std::unique_ptr<AddToPlaylistViewModel> openAddSheetForSongA()
+  {
+    peer.script(ScriptedReply::json(200, R"({"items":[]})"));
+    auto sheet = open<AddToPlaylistViewModel>();
+    sheet->setSong(QVariant::fromValue(song(QStringLiteral("A"))));
+    if (!runUntil([&] { return sheet->listState() == QStringLiteral("data"); }))
+      return nullptr;
+    return sheet;
+  }
   bool asked(const char* method, const QString& path)
   {
     return std::any_of(peer.requests().begin(), peer.requests().end(), [&](const RecordedRequest& request) {
@@ -38,10 +48,8 @@ struct PlaylistScreens : SignedInPlayerFixture, ScreenMessages {
 
 TEST_F(PlaylistScreens, ANewPlaylistFromTheSheetStaysWhenTheSongCannotBeAdded)
 {
-  peer.script(ScriptedReply::json(200, R"({"items":[]})"));
-  auto sheet = open<AddToPlaylistViewModel>();
-  sheet->setSong(QVariant::fromValue(song(QStringLiteral("A"))));
-  ASSERT_TRUE(runUntil([&] { return sheet->listState() == QStringLiteral("data"); }));
+  auto sheet = openAddSheetForSongA();
+  ASSERT_NE(sheet, nullptr);
 
   peer.script(ScriptedReply::json(201, R"({"id":"p9","name":"Fresh"})"));
   // The list reloads while the song is being added.
@@ -50,17 +58,13 @@ TEST_F(PlaylistScreens, ANewPlaylistFromTheSheetStaysWhenTheSongCannotBeAdded)
   sheet->createAndAdd(QStringLiteral("Fresh"));
   ASSERT_TRUE(says(QStringLiteral("Playlist created, but the song was not added: Song not found")));
   ASSERT_TRUE(runUntil([&] { return sheet->playlists()->count() == 1; })) << "the new playlist is in the list";
-  EXPECT_TRUE(std::any_of(peer.requests().begin(), peer.requests().end(), [](const RecordedRequest& request) {
-    return request.method == "PUT" && request.path == QStringLiteral("/playlists/p9/songs/A");
-  }));
+  EXPECT_TRUE(asked("PUT", QStringLiteral("/playlists/p9/songs/A")));
 }
 
 TEST_F(PlaylistScreens, ANewPlaylistFromTheSheetGetsTheSongEvenWhenTheSheetClosedMeanwhile)
 {
-  peer.script(ScriptedReply::json(200, R"({"items":[]})"));
-  auto sheet = open<AddToPlaylistViewModel>();
-  sheet->setSong(QVariant::fromValue(song(QStringLiteral("A"))));
-  ASSERT_TRUE(runUntil([&] { return sheet->listState() == QStringLiteral("data"); }));
+  auto sheet = openAddSheetForSongA();
+  ASSERT_NE(sheet, nullptr);
 
   peer.script(ScriptedReply::headersThenHold(201, R"({"id":"p9","name":"Fresh"})"));
   sheet->createAndAdd(QStringLiteral("Fresh"));

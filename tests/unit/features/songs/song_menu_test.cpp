@@ -34,12 +34,13 @@ TEST(SongMenuActions, OfferWhatThisUserMayDoInMenuOrder)
             (QList<Action>{Action::removeDownload, Action::addToPlaylist, Action::edit, Action::share, Action::remove}));
 }
 
-TEST(EditSong, NameAndArtistAreRequiredAndAtMostAHundredCharacters)
+TEST(EditSong, NameAndArtistAreRequiredAndAsLongAsTheServerTakes)
 {
   EXPECT_EQ(requiredProblem(QStringLiteral("Song name"), QStringLiteral("   ")), QStringLiteral("Song name is missing"));
-  EXPECT_EQ(requiredProblem(QStringLiteral("Song name"), u' ' + QString(101, u'x') + u' '),
-            QStringLiteral("Song name is too long (at most 100)"));
-  EXPECT_EQ(requiredProblem(QStringLiteral("Artist name"), u' ' + QString(100, u'x') + u' '), std::nullopt);
+  EXPECT_EQ(requiredProblem(QStringLiteral("Song name"), u' ' + QString(201, u'x') + u' '),
+            QStringLiteral("Song name is too long (at most 200)"));
+  EXPECT_EQ(requiredProblem(QStringLiteral("Artist name"), u' ' + QString(200, u'x') + u' '), std::nullopt)
+      << "a name the upload took stays editable";
 }
 
 TEST(EditSong, OnlyChangedFieldsAreSent)
