@@ -1,5 +1,5 @@
 // The whole app in a real window while songs play: the QML screens, the player core and the real
-// Qt Multimedia player, against orvane-server as its own process (--demo with extra songs, so 20
+// libmpv player, against orvane-server as its own process (--demo with extra songs, so 20
 // different songs can play). Prints
 //  - the CPU of this process while one song plays (repeated), with the player beside the list
 //    (wide window), on the player screen (narrow window) and with only the mini player;
@@ -7,7 +7,7 @@
 //  - the time from the end of a song to the next song sounding, the queue moving on by itself.
 // Usage (a display and a sound server are needed):
 //   player_window_bench PATH_TO_ORVANE_SERVER
-#include "qt_audio_player.h"
+#include "mpv_audio_player.h"
 
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "orvane-server did not start\n");
     return 1;
   }
-  auto player = std::make_shared<QtAudioPlayer>();
+  auto player = std::make_shared<MpvAudioPlayer>();
   SignedInApp app(player);
   if (!app.signedIn())
     return 1;

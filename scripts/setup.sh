@@ -11,8 +11,7 @@ packages=(
   qml6-module-qtqml-workerscript qml6-module-qtquick-shapes qml6-module-qttest
   qml6-module-qtqml-models
   qt6-websockets-dev qt6-httpserver-dev libqt6sql6-sqlite
-  qt6-multimedia-dev qml6-module-qtmultimedia
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  libmpv-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libtag1-dev libsodium-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev

@@ -1,6 +1,6 @@
-// The real player over Qt Multimedia with a demo song from the reference server, which runs on a
+// The real player over libmpv with a demo song from the reference server, which runs on a
 // thread of its own. The sound goes to the null sink of the test run's private sound server.
-#include "qt_audio_player.h"
+#include "mpv_audio_player.h"
 
 
 #include "support/server_thread.h"
@@ -23,7 +23,7 @@ struct RealPlayer : ::testing::Test {
   static inline std::unique_ptr<ServerThread> server;
   static inline QStringList songUrls;
   static inline QString songFile;
-  QtAudioPlayer player;
+  MpvAudioPlayer player;
 
   static void SetUpTestSuite()
   {
