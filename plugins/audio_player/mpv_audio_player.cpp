@@ -101,6 +101,8 @@ void MpvAudioPlayer::onEvent(const mpv_event& event)
   case MPV_EVENT_SET_PROPERTY_REPLY: onCommandReply(event.reply_userdata, event); break;
   case MPV_EVENT_START_FILE:
     playingEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+    if (queued_.contains(playingEntry_) && holding_ && opening_.number == 0)
+      crossInto(queued_.take(playingEntry_));
     break;
   case MPV_EVENT_FILE_LOADED:
     if (opening_.entry != 0 && playingEntry_ == opening_.entry)
@@ -122,7 +124,13 @@ void MpvAudioPlayer::onPropertyChange(std::uint64_t tag, const mpv_event_propert
   const auto number = [&] { return *static_cast<const double*>(property.data); };
   switch (tag) {
   case Pause: engine_.paused = flag(); break;
-  case EndReached: engine_.ended = flag(); break;
+  case EndReached: {
+    const bool leftTheEnd = engine_.ended && !flag();
+    engine_.ended = flag();
+    if (leftTheEnd && holding_ && opening_.number == 0)
+      queueNext();
+    break;
+  }
   case CacheWait: engine_.waitingForData = flag(); break;
   case AudioOutput: engine_.outputOpen = known && **static_cast<char* const*>(property.data) != '\0'; break;
   case TimePos:
@@ -196,6 +204,10 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
     }
     const auto* result = static_cast<const mpv_event_command*>(reply.data);
     opening_.entry = entryOf(result->result).value_or(0);
+    // The replaced playlist took the hint along; libmpv may reorder commands sent without
+    // waiting, so it goes back behind the new audio only now.
+    queued_.clear();
+    queueNext();
   });
   session_->command(tag, {"loadfile", address.constData(), "replace", options.constData()});
 
@@ -238,6 +250,47 @@ void MpvAudioPlayer::settle()
 {
   if (auto waiting = std::exchange(waitingOpen_, {}))
     waiting.resume();
+}
+
+void MpvAudioPlayer::setNext(std::optional<NextAudio> next)
+{
+  if (next == next_)
+    return;
+  next_ = std::move(next);
+  if (holding_)
+    queueNext();
+}
+
+void MpvAudioPlayer::queueNext()
+{
+  session_->command(0, {"playlist-clear"});  // all but the current entry
+  // Audio held at its end would go on into an entry added now; it goes behind it once playback
+  // leaves the end (a seek back, a restart).
+  if (!next_ || engine_.ended)
+    return;
+  const NextAudio next = *next_;
+  const QByteArray address =
+      next.source.isLocalFile() ? QFile::encodeName(next.source.toLocalFile()) : next.source.toEncoded();
+  const std::uint64_t tag = expectReply([this, next](const mpv_event& reply) {
+    if (reply.error < 0 || next_ != next)
+      return;
+    const auto* result = static_cast<const mpv_event_command*>(reply.data);
+    if (const auto entry = entryOf(result->result))
+      queued_.insert(*entry, next);
+  });
+  session_->command(tag, {"loadfile", address.constData(), "append"});
+}
+
+void MpvAudioPlayer::crossInto(const NextAudio& next)
+{
+  // The hint is spent; the player core sends the one for the song after.
+  next_.reset();
+  queued_.clear();
+  nowPlaying_ = next.item;
+  position_ = std::chrono::milliseconds(0);
+  duration_.reset();
+  Q_EMIT nowPlayingChanged();
+  Q_EMIT advanced();
 }
 
 void MpvAudioPlayer::play() { session_->setFlag("pause", false); }

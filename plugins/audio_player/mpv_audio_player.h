@@ -33,6 +33,7 @@ public:
   void seek(std::chrono::milliseconds position) override;
   void setVolume(double volume) override;
   void setSpeed(double speed) override;
+  void setNext(std::optional<NextAudio> next) override;
 
   PlayerState state() const override;
   std::chrono::milliseconds position() const override { return position_; }
@@ -68,6 +69,9 @@ private:
   // Wakes the open that waits: its audio is ready or failed, or a newer open began.
   void settle();
   bool openReady() const;
+  // Puts the hint behind the current audio in libmpv's playlist, in place of an older one.
+  void queueNext();
+  void crossInto(const NextAudio& next);
   // Reports of libmpv are about the audio the service shows, not one it is leaving.
   bool reportsAreCurrent() const;
 
@@ -87,6 +91,8 @@ private:
   double volume_ = 1.0;
   double speed_ = 1.0;
   NowPlayingItem nowPlaying_;
+  std::optional<NextAudio> next_;
+  QHash<std::int64_t, NextAudio> queued_;  // libmpv's playlist entries made from hints
   quint64 openCount_ = 0;
   std::coroutine_handle<> waitingOpen_;
 };

@@ -10,6 +10,7 @@
 #include "support/qt_printers.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,27 @@ TEST_F(RealPlayer, OpensAFileReportsItsLengthPlaysSeeksAndEnds)
   // Near the end, so the song finishes within a moment.
   player.seek(length - 400ms);
   ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }, 10000));
+}
+
+TEST_F(RealPlayer, GoesOnIntoTheHintedAudioWithoutStoppingAndReportsIt)
+{
+  ASSERT_GE(songUrls.size(), 2);
+  finished(player.open(QUrl(songUrls[0]), 0ms, {QStringLiteral("first"), {}, {}, {}}));
+  player.setNext(NextAudio{QUrl(songUrls[1]), {QStringLiteral("second"), {}, {}, {}}});
+  ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }, 10000));
+  bool completed = false;
+  QObject::connect(&player, &AudioPlayer::stateChanged, &player, [&] {
+    completed = completed || player.state().processing == ProcessingState::Completed;
+  });
+  QSignalSpy advanced(&player, &AudioPlayer::advanced);
+  player.play();
+  player.seek(*player.duration() - 500ms);
+  ASSERT_TRUE(runUntil([&] { return advanced.count() == 1; }, 10000));
+  EXPECT_EQ(player.nowPlaying().id, QStringLiteral("second"));
+  EXPECT_FALSE(completed) << "no end between the two";
+  ASSERT_TRUE(runUntil([&] { return player.position() > 200ms && player.duration().has_value(); }, 10000));
+  EXPECT_TRUE(player.state().sounds());
+  EXPECT_LT(player.position(), 5000ms) << "the second song plays from its start";
 }
 
 TEST_F(RealPlayer, ANewerOpenInterruptsAnUnfinishedOne)
