@@ -18,7 +18,7 @@ packages=(
   g++-mingw-w64-x86-64
   xvfb xauth dbus dbus-x11 libgl-dev nginx-light wrk curl fonts-material-design-icons-iconfont fonts-dejavu-core
   pulseaudio pulseaudio-utils ffmpeg
-  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libavfilter-dev
   dpkg-dev desktop-file-utils appstream libxcb1-dev
   libqt6sql6-psql postgresql sqlite3
 )
