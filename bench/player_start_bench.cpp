@@ -1,7 +1,7 @@
 // Whole path from "play this song" to the player reporting that it plays: the player core with the
-// real Qt Multimedia player, songs streamed from the reference server on loopback, and the same
+// real libmpv player, songs streamed from the reference server on loopback, and the same
 // songs opened as files. Also the process's CPU time while a song plays.
-#include "qt_audio_player.h"
+#include "mpv_audio_player.h"
 
 #include "core/constants/dot_env.h"
 #include "core/state/state.h"
@@ -50,7 +50,7 @@ double median(std::vector<double> values)
 }
 
 // Milliseconds from playOrToggle to the player playing, for each song address.
-std::vector<double> timeToPlaying(state::Container& container, QtAudioPlayer& player, const QStringList& addresses)
+std::vector<double> timeToPlaying(state::Container& container, MpvAudioPlayer& player, const QStringList& addresses)
 {
   std::vector<double> times;
   auto current = container.readHolder(currentSongProvider);
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     files << QUrl::fromLocalFile(audio.filePath(name)).toString();
   }
 
-  auto player = std::make_shared<QtAudioPlayer>();
+  auto player = std::make_shared<MpvAudioPlayer>();
   // Signed out, as the songs here need no session: the history has no user to record for.
   testing::FakePreferences preferences;
   testing::FakeSecureKeyStore keyStore;

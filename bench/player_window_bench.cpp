@@ -1,23 +1,25 @@
 // The whole app in a real window while songs play: the QML screens, the player core and the real
-// Qt Multimedia player, against orvane-server as its own process (--demo with extra songs, so 20
+// libmpv player, against orvane-server as its own process (--demo with extra songs, so 20
 // different songs can play). Prints
-//  - the CPU of this process while one song plays (repeated), with the player beside the list
-//    (wide window), on the player screen (narrow window) and with only the mini player;
-//  - resident memory after the first song played and after 20 songs in a row;
-//  - the time from the end of a song to the next song sounding, the queue moving on by itself.
+//  - the CPU of this process and the window's frames per second while a 4-minute song plays, with
+//    the player beside the list (wide window), on the player screen (narrow window), with only
+//    the mini player, and with the shell hidden under the upload screen;
+//  - resident memory after the first song played and after 20 songs in a row.
 // Usage (a display and a sound server are needed):
 //   player_window_bench PATH_TO_ORVANE_SERVER
-#include "qt_audio_player.h"
+#include "mpv_audio_player.h"
 
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
 #include "features/songs/viewmodel/songs_screen_view_model.h"
 
 #include "support/bench_app.h"
+#include "support/encoded_audio.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -48,14 +50,20 @@ void live(int milliseconds)
   loop.exec();
 }
 
-// Per cent of one core used by the whole process over the next stretch of time.
-double cpuPercentOver(int milliseconds)
+// Per cent of one core used by the whole process, and the frames the window showed per second,
+// over the next stretch of time.
+void printLoadOver(const char* what, QQuickWindow& window, int milliseconds)
 {
+  int frames = 0;
+  const auto counting = QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
   const double before = cpuSeconds();
   QElapsedTimer wall;
   wall.start();
   live(milliseconds);
-  return 100.0 * (cpuSeconds() - before) / (double(wall.elapsed()) / 1000.0);
+  const double seconds = double(wall.elapsed()) / 1000.0;
+  QObject::disconnect(counting);
+  std::printf("While a 4-minute song plays, %s: CPU %.1f %% of one core, %.1f frames/s\n", what,
+              100.0 * (cpuSeconds() - before) / seconds, frames / seconds);
 }
 
 }  // namespace
@@ -73,7 +81,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "orvane-server did not start\n");
     return 1;
   }
-  auto player = std::make_shared<QtAudioPlayer>();
+  auto player = std::make_shared<MpvAudioPlayer>();
   SignedInApp app(player);
   if (!app.signedIn())
     return 1;
@@ -101,26 +109,36 @@ int main(int argc, char** argv)
     }, 15000);
   };
 
-  // One song, again and again, while the window shows it three ways.
-  home.playSong(0);
-  queue->setRepeat(QueueRepeat::one);
-  if (!playingFor(songs[0].id, 500ms)) {
+  // A song of four minutes, a usual length: the demo songs are shorter, which moves the seek
+  // bar faster than most songs do.
+  QTemporaryDir folder;
+  SongModel longSong = songs[0];
+  longSong.songUrl = QUrl::fromLocalFile(encodedTone(folder.path(), QStringLiteral("long.ogg"),
+                                                    {QStringLiteral("-c:a"), QStringLiteral("libvorbis")}, 240))
+                         .toString();
+  queue->setQueue({longSong});
+  finished(current->playOrToggle(longSong));
+  if (!playingFor(longSong.id, 500ms)) {
     std::fprintf(stderr, "the first song did not play\n");
     return 1;
   }
   const double firstSongMemory = residentMegabytes();
   live(2000);
-  std::printf("CPU while a song plays, player beside the list (1280x720): %.1f %% of one core\n", cpuPercentOver(15000));
+  printLoadOver("player beside the list (1280x720)", view, 15000);
   view.resize(480, 840);
-  router->push(QStringLiteral("/player"), QVariant::fromValue(songs[0]));
+  router->push(QStringLiteral("/player"), QVariant::fromValue(longSong));
   live(2000);
-  std::printf("CPU while a song plays, player screen (480x840): %.1f %% of one core\n", cpuPercentOver(15000));
+  printLoadOver("player screen (480x840)", view, 15000);
   router->pop();
   live(2000);
-  std::printf("CPU while a song plays, mini player only (480x840): %.1f %% of one core\n", cpuPercentOver(15000));
+  printLoadOver("mini player only (480x840)", view, 15000);
+  router->push(QStringLiteral("/upload"));
+  live(2000);
+  printLoadOver("shell hidden under the upload screen (480x840)", view, 15000);
+  router->pop();
 
   // Twenty songs in a row, a few seconds each.
-  queue->setRepeat(QueueRepeat::off);
+  queue->setQueue(songs);
   int played = 1;
   for (int i = 1; i < songs.size() && played < 20; ++i, ++played) {
     finished(queue->next());
@@ -131,29 +149,5 @@ int main(int argc, char** argv)
   }
   std::printf("resident memory: %.1f MB after the first song, %.1f MB after %d songs\n", firstSongMemory,
               residentMegabytes(), played);
-
-  // The end of a song to the next one sounding: its first position past zero.
-  std::vector<double> gaps;
-  QElapsedTimer sinceEnd;
-  QObject::connect(player.get(), &AudioPlayer::stateChanged, [&] {
-    if (player->state().processing == ProcessingState::Completed)
-      sinceEnd.start();
-  });
-  int from = int(songs.size()) - 8;
-  finished(queue->playFromQueue(songs[from]));
-  for (int i = 0; i < 6; ++i, ++from) {
-    if (!playingFor(songs[from].id, 100ms))
-      return 1;
-    const auto duration = player->duration().value_or(30000ms);
-    finished(current->seek(duration - 1000ms));
-    sinceEnd.invalidate();
-    if (!playingFor(songs[from + 1].id, 0ms) || !sinceEnd.isValid())
-      return 1;
-    gaps.push_back(double(sinceEnd.nsecsElapsed()) / 1e6);
-  }
-  std::sort(gaps.begin(), gaps.end());
-  std::printf("end of a song to the next sounding: median %.0f ms, worst %.0f ms (%zu songs)\n", gaps[gaps.size() / 2],
-              gaps.back(), gaps.size());
-
   return 0;
 }

@@ -5,7 +5,7 @@
 // the channel and the two apps.
 //
 // usage: with_sound_server.sh remote_command_bench ORVANE_SERVER [ROUNDS=200] [real|fake]
-#include "qt_audio_player.h"
+#include "mpv_audio_player.h"
 
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
   SignedInApp laptop(std::make_shared<testing::FakeAudioPlayer>());
   const bool fakeTv = argc > 3 && QByteArray(argv[3]) == "fake";
   SignedInApp tv(fakeTv ? std::shared_ptr<AudioPlayer>(std::make_shared<testing::FakeAudioPlayer>())
-                        : std::shared_ptr<AudioPlayer>(std::make_shared<QtAudioPlayer>()));
+                        : std::shared_ptr<AudioPlayer>(std::make_shared<MpvAudioPlayer>()));
   if (!laptop.signedIn() || !tv.signedIn())
     return 1;
   state::Container& here = laptop.container();

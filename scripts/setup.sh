@@ -11,15 +11,14 @@ packages=(
   qml6-module-qtqml-workerscript qml6-module-qtquick-shapes qml6-module-qttest
   qml6-module-qtqml-models
   qt6-websockets-dev qt6-httpserver-dev libqt6sql6-sqlite
-  qt6-multimedia-dev qml6-module-qtmultimedia
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  libmpv-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libtag1-dev libsodium-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64
   xvfb xauth dbus dbus-x11 libgl-dev nginx-light wrk curl fonts-material-design-icons-iconfont fonts-dejavu-core
   pulseaudio pulseaudio-utils ffmpeg
-  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libavfilter-dev
   dpkg-dev desktop-file-utils appstream libxcb1-dev
   libqt6sql6-psql postgresql sqlite3
 )

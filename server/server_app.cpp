@@ -41,7 +41,8 @@ ServerApp::ServerApp(const ServerOptions& options)
                  ? std::make_unique<ChannelRelay>(database_, [this] { return context_.now().toMSecsSinceEpoch(); })
                  : nullptr),
       devices_(accounts_, relay_.get()),
-      http_(router_, faults_)
+      http_(router_, faults_),
+      loudness_(context_)
 {
   for (const QString& rule : options.faultRules)
     faults_.addRule(rule);
@@ -58,6 +59,7 @@ ServerApp::ServerApp(const ServerOptions& options)
   purgeTimer_.setInterval(std::chrono::hours(1));
   QObject::connect(&purgeTimer_, &QTimer::timeout, [this] { purgeExpired(); });
   purgeTimer_.start();
+  loudness_.start();
 }
 
 void ServerApp::purgeExpired()

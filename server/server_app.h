@@ -6,6 +6,7 @@
 #include "http/fault_injection.h"
 #include "http/http_server.h"
 #include "http/router.h"
+#include "media/loudness_backfill.h"
 #include "media/media_api.h"
 #include "playlists/playlists_api.h"
 #include "server_context.h"
@@ -71,6 +72,7 @@ private:
   DeviceChannel devices_;
   HttpServer http_;
   QTimer purgeTimer_;
+  LoudnessBackfill loudness_;
   quint16 port_ = 0;
 };
 

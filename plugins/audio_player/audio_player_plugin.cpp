@@ -1,6 +1,6 @@
 #include "plugins.h"
 
-#include "qt_audio_player.h"
+#include "mpv_audio_player.h"
 
 #if !defined(_WIN32)
 #  include "mpris_controls.h"
@@ -10,7 +10,7 @@
 
 void AudioPlayerPluginRegisterWithRegistrar(OrvanePluginRegistrar* registrar)
 {
-  auto* player = new orvane::QtAudioPlayer;
+  auto* player = new orvane::MpvAudioPlayer;
 #if !defined(_WIN32)
   // The system's media controls, where the desktop has a session bus; the player works without.
   auto* controls = new orvane::MprisControls(*player, QDBusConnection::sessionBus());

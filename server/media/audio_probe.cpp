@@ -1,5 +1,6 @@
 #include "audio_probe.h"
 
+#include "loudness_meter.h"
 #include "waveform.h"
 
 extern "C" {
@@ -133,6 +134,7 @@ ProbedAudio probeAudio(const QString& path, int waveformBins)
   std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
   std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
   LoudnessBlocks loudness(codec->sample_rate);
+  LoudnessMeter meter(*codec);
   std::vector<float> mixed;
 
   const auto drainFrames = [&] {
@@ -143,6 +145,7 @@ ProbedAudio probeAudio(const QString& path, int waveformBins)
                                     const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
       if (count > 0)
         loudness.add(mixed.data(), count);
+      meter.add(*frame);
       av_frame_unref(frame.get());
     }
   };
@@ -154,6 +157,7 @@ ProbedAudio probeAudio(const QString& path, int waveformBins)
   avcodec_send_packet(codec.get(), nullptr);
   drainFrames();
   loudness.finish();
+  meter.finish();
 
   probed.durationMs = loudness.samples() * 1000 / codec->sample_rate;
   if (probed.durationMs <= 0)
@@ -165,6 +169,8 @@ ProbedAudio probeAudio(const QString& path, int waveformBins)
   if (declaredMs > 0 && probed.durationMs < declaredMs * 9 / 10)
     throw AudioRefused(QStringLiteral("The audio file is incomplete: it ends before its stated length."));
   probed.waveform = waveformOf(loudness.rms(), waveformBins);
+  probed.loudnessLufs = meter.integratedLufs();
+  probed.samplePeak = meter.samplePeak();
   return probed;
 }
 

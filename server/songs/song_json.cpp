@@ -13,8 +13,16 @@ QString songColumns()
   return QStringLiteral(
       "s.id, s.song_name, s.artist, s.hex_code, s.created_at, s.audio_file, s.cover_file, s.waveform, "
       "EXISTS (SELECT 1 FROM favorites f WHERE f.song_id = s.id AND f.user_id = ?) AS is_favorite, "
-      "s.owner_id = ? AS is_owner, COALESCE(s.lyrics, '') <> '' AS has_lyrics, s.share_token IS NOT NULL AS is_shared");
+      "s.owner_id = ? AS is_owner, COALESCE(s.lyrics, '') <> '' AS has_lyrics, s.share_token IS NOT NULL AS is_shared, "
+      "s.loudness_lufs, s.sample_peak");
 }
+
+namespace {
+
+// Extra keys that older clients ignore; null until the song is measured, or when it cannot be.
+QJsonValue optionalNumber(const QVariant& value) { return value.isNull() ? QJsonValue() : QJsonValue(value.toDouble()); }
+
+}  // namespace
 
 QJsonObject songObject(const QSqlQuery& row)
 {
@@ -32,6 +40,8 @@ QJsonObject songObject(const QSqlQuery& row)
       {QStringLiteral("is_owner"), row.value(9).toBool()},
       {QStringLiteral("has_lyrics"), row.value(10).toBool()},
       {QStringLiteral("is_shared"), row.value(11).toBool()},
+      {QStringLiteral("loudness_lufs"), optionalNumber(row.value(12))},
+      {QStringLiteral("sample_peak"), optionalNumber(row.value(13))},
   };
 }
 

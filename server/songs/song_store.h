@@ -22,6 +22,8 @@ struct NewSong {
   QByteArray cover;
   QString coverExtension;
   std::optional<std::vector<double>> waveform;
+  std::optional<double> loudnessLufs;  // none: measured later, in the background
+  std::optional<double> samplePeak;
   std::optional<QString> createdAt;  // ISO-8601 UTC; now when absent
 };
 

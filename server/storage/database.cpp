@@ -70,6 +70,15 @@ const std::vector<std::vector<const char*>> migrations = {
     },
     // The search index (see onlyFor).
     {},
+    // Each song's integrated loudness and sample peak, for players that level songs; songs stored
+    // before are measured in the background (LoudnessBackfill).
+    {
+        "ALTER TABLE songs ADD COLUMN loudness_lufs DOUBLE PRECISION",
+        "ALTER TABLE songs ADD COLUMN sample_peak DOUBLE PRECISION",
+        R"(CREATE TABLE IF NOT EXISTS loudness_pending (
+             song_id TEXT PRIMARY KEY REFERENCES songs(id) ON DELETE CASCADE))",
+        "INSERT INTO loudness_pending (song_id) SELECT id FROM songs",
+    },
 };
 
 // Steps of a version that only one of the databases takes: the search index, which each builds

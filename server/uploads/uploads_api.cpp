@@ -153,6 +153,8 @@ Response UploadsApi::createSong(Request& request)
         song.cover = form.cover;
         song.coverExtension = *coverExtension;
         song.waveform = verdict->audio->waveform;
+        song.loudnessLufs = verdict->audio->loudnessLufs;
+        song.samplePeak = verdict->audio->samplePeak;
         QString id;
         try {
           id = server::createSong(context_, song);

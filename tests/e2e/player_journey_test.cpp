@@ -2,7 +2,7 @@
 // (the sound goes to the test run's null sink): play from the list, seek with the bar, stop at the
 // end of the song with the sleep timer, skip with the keys, change volume and speed, replay from
 // the queue. Every wait ends as soon as the player has done its part.
-#include "qt_audio_player.h"
+#include "mpv_audio_player.h"
 
 #include "features/auth/repositories/auth_remote_repository.h"
 #include "features/auth/viewmodel/current_user_notifier.h"
@@ -28,7 +28,7 @@ namespace {
 constexpr int playerWaitMs = 15000;
 
 struct PlayerJourney : AccountFixture {
-  std::shared_ptr<QtAudioPlayer> realPlayer = std::make_shared<QtAudioPlayer>();
+  std::shared_ptr<MpvAudioPlayer> realPlayer = std::make_shared<MpvAudioPlayer>();
   ServerThread server;
 
   void SetUp() override

@@ -40,7 +40,7 @@ if grep -E '_tests$|_bench$|preferences_writer|orvane-server' <<< "$app_files"; 
   fail "test, benchmark or server programs in the program's package"
 fi
 depends=$(dpkg-deb -f "$app" Depends)
-for package in libqt6core6 libqt6quick6 libqt6multimedia6 libqt6websockets6 qml6-module-qtquick-controls qt6-qpa-plugins; do
+for package in libqt6core6 libqt6quick6 libmpv2 libqt6websockets6 qml6-module-qtquick-controls qt6-qpa-plugins; do
   grep -q "$package" <<< "$depends" || fail "the program's package does not depend on $package"
 done
 

@@ -23,6 +23,13 @@ struct NowPlayingItem {
   bool operator==(const NowPlayingItem&) const = default;
 };
 
+// Audio that follows the current audio without a gap: the player opens it before it is needed.
+struct NextAudio {
+  QUrl source;
+  NowPlayingItem item;
+  bool operator==(const NextAudio&) const = default;
+};
+
 enum class ProcessingState { Idle, Loading, Buffering, Ready, Completed };
 
 struct PlayerState {
@@ -61,6 +68,9 @@ public:
   virtual void seek(std::chrono::milliseconds position) = 0;
   virtual void setVolume(double volume) = 0;  // 0..1
   virtual void setSpeed(double speed) = 0;
+  // What follows when the current audio ends, so that it starts without a gap; none: playback
+  // stops at the end. A newer hint replaces the older one; a hint outlives opens until replaced.
+  virtual void setNext(std::optional<NextAudio> next) = 0;
 
   virtual PlayerState state() const = 0;
   virtual std::chrono::milliseconds position() const = 0;
@@ -78,6 +88,9 @@ Q_SIGNALS:
   void speedChanged();
   void errorOccurred(int code, const QString& message);
   void nowPlayingChanged();
+  // Playback went on by itself into the audio of the hint, which is now the loaded audio: its
+  // item is nowPlaying(), and no "completed" state came between.
+  void advanced();
   // From the system's media controls. The player does not act on them itself: the application
   // decides, as for its own buttons (a dropped song is loaded again, retries stop on pause).
   void playRequested();

@@ -1,6 +1,6 @@
 // The real player on a machine without a sound output (the test runs with no sound server): an
-// open fails with a reason instead of playing into nothing, which crashes Qt 6.4's FFmpeg backend.
-#include "qt_audio_player.h"
+// open fails with a reason instead of playing into nothing.
+#include "mpv_audio_player.h"
 
 #include "support/pending.h"
 #include "support/qt_printers.h"
@@ -58,8 +58,8 @@ TEST(NoSoundDevice, AnOpenFailsWithTheReason)
   file.write(silentWav());
   file.close();
 
-  QtAudioPlayer player;
-  EXPECT_EQ(finished(openingFailure(player, QUrl::fromLocalFile(file.fileName()))), MediaEngine::noOutputDevice);
+  MpvAudioPlayer player;
+  EXPECT_EQ(finished(openingFailure(player, QUrl::fromLocalFile(file.fileName()))), MpvAudioPlayer::noOutputDevice);
   player.play();  // nothing to play, nothing to crash
   flushEvents();
   EXPECT_FALSE(player.state().playing);

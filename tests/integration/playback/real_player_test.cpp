@@ -1,6 +1,6 @@
-// The real player over Qt Multimedia with a demo song from the reference server, which runs on a
+// The real player over libmpv with a demo song from the reference server, which runs on a
 // thread of its own. The sound goes to the null sink of the test run's private sound server.
-#include "qt_audio_player.h"
+#include "mpv_audio_player.h"
 
 
 #include "support/server_thread.h"
@@ -10,6 +10,7 @@
 #include "support/qt_printers.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ struct RealPlayer : ::testing::Test {
   static inline std::unique_ptr<ServerThread> server;
   static inline QStringList songUrls;
   static inline QString songFile;
-  QtAudioPlayer player;
+  MpvAudioPlayer player;
 
   static void SetUpTestSuite()
   {
@@ -66,6 +67,27 @@ TEST_F(RealPlayer, OpensAFileReportsItsLengthPlaysSeeksAndEnds)
   // Near the end, so the song finishes within a moment.
   player.seek(length - 400ms);
   ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }, 10000));
+}
+
+TEST_F(RealPlayer, GoesOnIntoTheHintedAudioWithoutStoppingAndReportsIt)
+{
+  ASSERT_GE(songUrls.size(), 2);
+  finished(player.open(QUrl(songUrls[0]), 0ms, {QStringLiteral("first"), {}, {}, {}}));
+  player.setNext(NextAudio{QUrl(songUrls[1]), {QStringLiteral("second"), {}, {}, {}}});
+  ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }, 10000));
+  bool completed = false;
+  QObject::connect(&player, &AudioPlayer::stateChanged, &player, [&] {
+    completed = completed || player.state().processing == ProcessingState::Completed;
+  });
+  QSignalSpy advanced(&player, &AudioPlayer::advanced);
+  player.play();
+  player.seek(*player.duration() - 500ms);
+  ASSERT_TRUE(runUntil([&] { return advanced.count() == 1; }, 10000));
+  EXPECT_EQ(player.nowPlaying().id, QStringLiteral("second"));
+  EXPECT_FALSE(completed) << "no end between the two";
+  ASSERT_TRUE(runUntil([&] { return player.position() > 200ms && player.duration().has_value(); }, 10000));
+  EXPECT_TRUE(player.state().sounds());
+  EXPECT_LT(player.position(), 5000ms) << "the second song plays from its start";
 }
 
 TEST_F(RealPlayer, ANewerOpenInterruptsAnUnfinishedOne)

@@ -1,7 +1,7 @@
 // Seeking in every format a song may be uploaded in, streamed from the reference server over
 // loopback and opened from a file, with the real player. The files are encoded for the test by
 // Debian's ffmpeg; the sound goes to the null sink of the test run's private sound server.
-#include "qt_audio_player.h"
+#include "mpv_audio_player.h"
 
 #include "media/media_files.h"
 
@@ -66,7 +66,7 @@ public:
 protected:
   static inline std::unique_ptr<QTemporaryDir> encoded;
   static inline std::unique_ptr<ServerThread> server;
-  QtAudioPlayer player;
+  MpvAudioPlayer player;
 };
 
 TEST_P(Seeking, KnowsTheLengthSeeksToSixtyPercentAndPlaysToTheEnd)

@@ -1,6 +1,6 @@
-// A server that does not answer: the real player on its thread waits, the window's thread does not,
+// A server that does not answer: libmpv waits for it on its own threads, the window's thread does not,
 // and the current song gives up after its time limit (virtual time) with its message.
-#include "qt_audio_player.h"
+#include "mpv_audio_player.h"
 
 #include "features/player/viewmodel/audio_player_provider.h"
 #include "features/player/viewmodel/current_song.h"
@@ -25,7 +25,7 @@ namespace {
 TEST(StalledServer, AnOpenThatIsNeverAnsweredFailsAtTheTimeLimit)
 {
   // Declared first so it goes last: the server closing its connections ends the player's wait.
-  auto player = std::make_shared<QtAudioPlayer>();
+  auto player = std::make_shared<MpvAudioPlayer>();
   // Every media request waits a minute before its answer.
   ServerThread server(false, {QStringLiteral("GET /media/audio/.*:delay=60000")});
   auto clock = std::make_shared<VirtualClock>();

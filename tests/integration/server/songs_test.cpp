@@ -1,5 +1,7 @@
 #include "server_fixture.h"
 
+#include "support/event_loop.h"
+
 #include <QJsonArray>
 #include <QSet>
 #include <QUrlQuery>
@@ -47,10 +49,12 @@ TEST_F(Songs, PagesGoNewestFirstWithoutRepeatsAndEndWithANullCursor)
   EXPECT_EQ(dates, sorted);
 }
 
-TEST_F(Songs, TheSongObjectHasItsTwelveKeys)
+TEST_F(Songs, TheSongObjectHasItsTwelveKeysAndTheLoudnessExtras)
 {
   const QJsonObject song = page(QStringLiteral("q=Harbour")).value(QStringLiteral("items")).toArray().first().toObject();
-  EXPECT_EQ(song.keys().size(), 12);
+  EXPECT_EQ(song.keys().size(), 14);
+  EXPECT_TRUE(song.contains(QStringLiteral("loudness_lufs")));
+  EXPECT_TRUE(song.contains(QStringLiteral("sample_peak")));
   EXPECT_TRUE(song.value(QStringLiteral("song_url")).toString().startsWith(QStringLiteral("/media/audio/")));
   EXPECT_TRUE(song.value(QStringLiteral("thumbnail_url")).toString().startsWith(QStringLiteral("/media/covers/")));
   EXPECT_TRUE(QDateTime::fromString(song.value(QStringLiteral("created_at")).toString(), Qt::ISODateWithMs).isValid());
@@ -58,6 +62,24 @@ TEST_F(Songs, TheSongObjectHasItsTwelveKeys)
   EXPECT_EQ(song.value(QStringLiteral("waveform")).toArray().size(), 64);
   EXPECT_TRUE(song.value(QStringLiteral("has_lyrics")).toBool());
   EXPECT_TRUE(song.value(QStringLiteral("is_owner")).toBool());
+}
+
+TEST_F(Songs, StoredSongsAreMeasuredInTheBackground)
+{
+  // The demo songs are stored without a measurement, as songs from before it were.
+  const auto allMeasured = [&] {
+    for (const QJsonValue item : page(QStringLiteral("limit=50")).value(QStringLiteral("items")).toArray()) {
+      if (!item[QStringLiteral("loudness_lufs")].isDouble())
+        return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(runUntil(allMeasured, 20000));
+  for (const QJsonValue item : page(QStringLiteral("limit=50")).value(QStringLiteral("items")).toArray()) {
+    EXPECT_LT(item[QStringLiteral("loudness_lufs")].toDouble(), -3.0);
+    EXPECT_GT(item[QStringLiteral("loudness_lufs")].toDouble(), -40.0);
+    EXPECT_LE(item[QStringLiteral("sample_peak")].toDouble(), 1.0);
+  }
 }
 
 TEST_F(Songs, SearchMatchesNameOrArtistCaseInsensitivelyAndLiterally)

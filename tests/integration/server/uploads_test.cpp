@@ -109,7 +109,7 @@ void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 
 class UploadedFormats : public Uploads, public ::testing::WithParamInterface<FormatCase> {};
 
-TEST_P(UploadedFormats, BecomeSongsServedByteForByteWithRangesAndAWaveform)
+TEST_P(UploadedFormats, BecomeSongsServedByteForByteWithRangesAWaveformAndTheirLoudness)
 {
   const QByteArray audio = tone(QString::fromLatin1(GetParam().fileName), GetParam().encoder);
   ASSERT_GT(audio.size(), 4000) << "ffmpeg could not encode the tone";
@@ -125,6 +125,9 @@ TEST_P(UploadedFormats, BecomeSongsServedByteForByteWithRangesAndAWaveform)
   const QJsonArray waveform = song.value(QStringLiteral("waveform")).toArray();
   ASSERT_EQ(waveform.size(), 64);
   EXPECT_GT(waveform[32].toDouble(), 0.5) << "a steady tone is loud all through";
+  // ffmpeg's tone is a sine at an eighth of full scale: -21.8 LUFS by EBU R128.
+  EXPECT_NEAR(song.value(QStringLiteral("loudness_lufs")).toDouble(-100), -21.8, 1.0);
+  EXPECT_NEAR(song.value(QStringLiteral("sample_peak")).toDouble(), 0.125, 0.03);
 
   const QString audioUrl = song.value(QStringLiteral("song_url")).toString();
   const ProbeReply served = http().get(audioUrl);

@@ -24,6 +24,7 @@ public:
   double currentVolume = 1.0;
   double currentSpeed = 1.0;
   NowPlayingItem item;
+  std::optional<NextAudio> hint;
 
   QCoro::Task<std::optional<std::chrono::milliseconds>> open(QUrl source, std::chrono::milliseconds startAt,
                                                              NowPlayingItem opened) override
@@ -94,6 +95,7 @@ public:
     currentSpeed = speed;
     Q_EMIT speedChanged();
   }
+  void setNext(std::optional<NextAudio> next) override { hint = std::move(next); }
   PlayerState state() const override { return currentState; }
   std::chrono::milliseconds position() const override { return currentPosition; }
   std::optional<std::chrono::milliseconds> duration() const override { return durationToReport; }
@@ -112,6 +114,16 @@ public:
   {
     currentState = {currentState.playing, ProcessingState::Completed};
     Q_EMIT stateChanged();
+  }
+
+  // The song ended and the hinted audio plays on without a gap.
+  void crossIntoNext()
+  {
+    item = hint.value().item;
+    hint.reset();
+    currentPosition = std::chrono::milliseconds(0);
+    Q_EMIT nowPlayingChanged();
+    Q_EMIT advanced();
   }
 
 private:

@@ -80,9 +80,14 @@ Rectangle {
         color: mini.trackColor
         Rectangle {
             height: parent.height
-            // Whole pixels, so the line is redrawn only when it visibly grows.
-            width: Math.round(parent.width * mini.progress)
             color: mini.foreground
+            // Whole device pixels, so the line is redrawn only when it visibly grows, and only
+            // while the bar is on screen (not under a full-window screen).
+            Binding on width {
+                value: Math.round(slab.width * mini.progress * Screen.devicePixelRatio) / Screen.devicePixelRatio
+                when: slab.visible
+                restoreMode: Binding.RestoreNone
+            }
         }
     }
 }

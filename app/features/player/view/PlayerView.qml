@@ -18,6 +18,12 @@ Item {
         onSnackbar: (text) => view.message(text)
     }
 
+    // The waveform, seek bar and time follow the position only while they can be seen: a hidden
+    // screen or a player scrolled out of sight makes no frames.
+    readonly property bool progressShown: visible
+        && column.y + waveform.y < flick.contentY + flick.height
+        && column.y + times.y + times.height > flick.contentY
+
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
@@ -68,20 +74,27 @@ Item {
             }
 
             Waveform {
+                id: waveform
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
                 amplitudes: player.amplitudes
-                progress: player.progress
+                Binding on progress { value: player.progress; when: view.progressShown; restoreMode: Binding.RestoreNone }
             }
 
             SeekBar {
                 Layout.fillWidth: true
                 player: player
+                shown: view.progressShown
             }
 
             RowLayout {
+                id: times
                 Layout.fillWidth: true
-                AppLabel { text: player.seekText; color: Theme.muted; font.pixelSize: 13 }
+                AppLabel {
+                    color: Theme.muted
+                    font.pixelSize: 13
+                    Binding on text { value: player.seekText; when: view.progressShown; restoreMode: Binding.RestoreNone }
+                }
                 Item { Layout.fillWidth: true }
                 AppLabel { text: player.durationText; color: Theme.muted; font.pixelSize: 13 }
             }

@@ -7,13 +7,20 @@ import Orvane.App
 Slider {
     id: bar
     required property PlayerViewModel player
+    // Whether the bar can be seen; a bar out of sight does not follow the position.
+    property bool shown: true
 
     from: 0
     to: player.durationMs > 0 ? player.durationMs : 1
-    // Whole pixels of the bar: the position moves ten times a second, the thumb only when it
-    // visibly would, so a long song does not redraw the bar for nothing.
-    readonly property real millisecondsPerPixel: (to - from) / Math.max(1, availableWidth)
-    value: pressed ? player.seekValue : Math.round(player.seekValue / millisecondsPerPixel) * millisecondsPerPixel
+    // Whole device pixels of the bar: the thumb moves only when it visibly would, so a long song
+    // does not redraw the bar for nothing.
+    readonly property real millisecondsPerPixel: (to - from) / Math.max(1, availableWidth * Screen.devicePixelRatio)
+    Binding on value {
+        value: bar.pressed ? bar.player.seekValue
+                           : Math.round(bar.player.seekValue / bar.millisecondsPerPixel) * bar.millisecondsPerPixel
+        when: bar.shown || bar.pressed
+        restoreMode: Binding.RestoreNone
+    }
     enabled: player.isCurrent
     Accessible.name: "Seek"
     // The app's arrow keys seek by a few seconds; the bar does not take them.

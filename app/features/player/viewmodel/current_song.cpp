@@ -277,6 +277,27 @@ QCoro::Task<> CurrentSong::stopIfCurrent(QString songId)
   setState(std::nullopt);
 }
 
+void CurrentSong::preloadNext(const std::optional<SongModel>& song)
+{
+  std::optional<NextAudio> next;
+  if (song) {
+    auto downloads = ref().readHolder(downloadsProvider);
+    next = NextAudio{sourceOf(*song, downloads->audioPathFor(song->id)),
+                     nowPlayingOf(*song, downloads->thumbnailPathFor(song->id))};
+  }
+  _player().setNext(std::move(next));
+}
+
+void CurrentSong::continueWith(const SongModel& song)
+{
+  // A load under way replaces whatever the player went on to.
+  if (loading_)
+    return;
+  dropped_ = false;
+  _show(song);
+  ref().readHolder(recentlyPlayedProvider)->add(song);
+}
+
 void CurrentSong::replaceSong(const SongModel& song)
 {
   if (isCurrent(song))

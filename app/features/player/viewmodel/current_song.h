@@ -41,6 +41,10 @@ public:
   QCoro::Task<> stopIfCurrent(QString songId);
   // An edited record takes the place of the current one, without a reload.
   void replaceSong(const SongModel& song);
+  // Tells the player which song follows the current one, so that it plays on without a gap.
+  void preloadNext(const std::optional<SongModel>& song);
+  // The player went on into the preloaded song by itself: it becomes current as if it was played.
+  void continueWith(const SongModel& song);
   // Continues a song that played on another device, at position.
   QCoro::Task<> takeOver(std::optional<SongModel> song, Milliseconds position, bool playing);
 

@@ -1,5 +1,7 @@
 #include "mini_player_view_model.h"
 
+#include "shown_position.h"
+
 #include "current_song.h"
 #include "player_streams.h"
 
@@ -88,7 +90,8 @@ bool MiniPlayerViewModel::waiting()
 
 double MiniPlayerViewModel::progress()
 {
-  const Milliseconds position = cells().read(playerPositionProvider).valueOrNone().value_or(Milliseconds(0));
+  const Milliseconds position =
+      shownPosition(cells().read(playerPositionProvider).valueOrNone().value_or(Milliseconds(0)));
   const auto duration = cells().read(playerDurationProvider).valueOrNone().value_or(std::nullopt);
   if (!duration || duration->count() < 1)
     return 0.0;

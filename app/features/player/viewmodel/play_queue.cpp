@@ -58,11 +58,25 @@ PlayQueueState PlayQueue::build()
     if (alive.lock())
       previous();
   });
-  ref().onDispose([stateConnection, nextConnection, previousConnection] {
+  const auto advancedConnection = QObject::connect(player, &AudioPlayer::advanced, player, [this, alive] {
+    if (alive.lock())
+      _onAdvanced();
+  });
+  ref().onDispose([stateConnection, nextConnection, previousConnection, advancedConnection] {
     QObject::disconnect(stateConnection);
     QObject::disconnect(nextConnection);
     QObject::disconnect(previousConnection);
+    QObject::disconnect(advancedConnection);
   });
+  // What follows the current song depends on it, on the queue (below, in commit), on the sleep
+  // timer and on where the music plays.
+  const auto replan = [this, alive](const auto&, const auto&) {
+    if (alive.lock())
+      _planNext();
+  };
+  ref().listen(currentSongProvider, replan);
+  ref().listen(sleepTimerProvider, replan);
+  ref().listen(remoteOutputProvider, replan);
   // While another device is controlled, shuffle and repeat show that device's settings.
   ref().listen(remotePlaybackProvider, [this, alive](const auto&, const std::optional<RemotePlaybackState>& mirror) {
     if (!alive.lock() || !mirror || !_remoteTarget())
@@ -74,7 +88,7 @@ PlayQueueState PlayQueue::build()
       if (mirror->repeat == queueRepeatName(mode))
         next.repeat = mode;
     }
-    setState(std::move(next));
+    commit(std::move(next));
   });
   return {};
 }
@@ -96,7 +110,7 @@ void PlayQueue::setQueue(const QList<SongModel>& songs)
     return;
   PlayQueueState next = state();
   next.songs = songs;
-  setState(std::move(next));
+  commit(std::move(next));
 }
 
 void PlayQueue::ensureContains(const SongModel& song)
@@ -106,7 +120,7 @@ void PlayQueue::ensureContains(const SongModel& song)
   history_.clear();
   PlayQueueState next = state();
   next.songs = {song};
-  setState(std::move(next));
+  commit(std::move(next));
 }
 
 std::optional<SongModel> PlayQueue::_after(const SongModel& song)
@@ -225,7 +239,7 @@ PlayQueueState PlayQueue::setShuffle(bool shuffle)
 {
   PlayQueueState next = state();
   next.shuffle = shuffle;
-  setState(next);
+  commit(next);
   return next;
 }
 
@@ -241,7 +255,7 @@ PlayQueueState PlayQueue::setRepeat(QueueRepeat repeat)
 {
   PlayQueueState next = state();
   next.repeat = repeat;
-  setState(next);
+  commit(next);
   return next;
 }
 
@@ -258,7 +272,7 @@ void PlayQueue::replaceSong(const SongModel& song)
     if (entry.sameSong(song))
       entry = song;
   }
-  setState(std::move(next));
+  commit(std::move(next));
 }
 
 void PlayQueue::removeSong(const QString& songId)
@@ -268,7 +282,7 @@ void PlayQueue::removeSong(const QString& songId)
   if (indexOfSong(next.songs, songId) < 0)
     return;
   next.songs.removeIf([&](const SongModel& entry) { return entry.id == songId; });
-  setState(std::move(next));
+  commit(std::move(next));
 }
 
 void PlayQueue::remember(const SongModel& song)
@@ -278,6 +292,50 @@ void PlayQueue::remember(const SongModel& song)
   if (history_.size() >= historyLimit)
     history_.removeFirst();
   history_.append(song);
+}
+
+void PlayQueue::commit(PlayQueueState next)
+{
+  setState(std::move(next));
+  _planNext();
+}
+
+std::optional<SongModel> PlayQueue::_following(const SongModel& current)
+{
+  if (state().repeat == QueueRepeat::one)
+    return current;
+  const bool drawKept = planned_ && plannedAfter_ == current.id && state().shuffle &&
+                        !planned_->sameSong(current) && indexOfSong(state().songs, planned_->id) >= 0;
+  return drawKept ? planned_ : _after(current);
+}
+
+void PlayQueue::_planNext()
+{
+  const auto current = currentSong();
+  std::optional<SongModel> target;
+  // Only this device's player goes on by itself, and not past a sleep timer set to this song's end.
+  if (current && !_remoteTarget() && !ref().read(sleepTimerProvider).afterSong)
+    target = _following(*current);
+  planned_ = target;
+  plannedAfter_ = current ? current->id : QString();
+  ref().readHolder(currentSongProvider)->preloadNext(target);
+}
+
+void PlayQueue::_onAdvanced()
+{
+  const QString playingId = _player().nowPlaying().id;
+  const auto current = currentSong();
+  if (!planned_ || planned_->id != playingId || !current)
+    return;
+  // The song end that the player went past counts as one, for the sleep timer too.
+  if (ref().readHolder(sleepTimerProvider)->consumeEndOfSong()) {
+    _player().pause();
+    return;
+  }
+  if (!planned_->sameSong(*current))
+    ref().readHolder(currentSongProvider)->continueWith(*planned_);
+  else
+    _planNext();
 }
 
 void PlayQueue::_onPlayerState(PlayerState player)

@@ -57,6 +57,12 @@ private:
   std::optional<SongModel> _after(const SongModel& song);
   QCoro::Task<> _play(SongModel target, std::optional<SongModel> current);
   void _onPlayerState(PlayerState player);
+  // Tells the player which song follows the current one; called whenever that may have changed.
+  void _planNext();
+  // The song that follows the current one when it ends by itself.
+  std::optional<SongModel> _following(const SongModel& current);
+  void _onAdvanced();
+  void commit(PlayQueueState next);
   AudioPlayer& _player();
   std::optional<SongModel> currentSong();
   std::optional<QString> _remoteTarget();
@@ -66,6 +72,10 @@ private:
   QRandomGenerator random_{QRandomGenerator::securelySeeded()};
   bool completionHandled_ = false;
   bool goingBack_ = false;
+  // The song the player holds to follow the current one, and the id of that current song: a
+  // shuffle draw is kept until the current song or the queue rules it out.
+  std::optional<SongModel> planned_;
+  QString plannedAfter_;
 };
 
 inline const state::HolderCell<PlayQueue> playQueueProvider{QStringLiteral("playQueueProvider"),

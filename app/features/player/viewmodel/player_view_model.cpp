@@ -1,5 +1,7 @@
 #include "player_view_model.h"
 
+#include "shown_position.h"
+
 #include "current_song.h"
 #include "play_and_say.h"
 #include "play_queue.h"
@@ -100,7 +102,8 @@ double PlayerViewModel::seekValue()
   if (duration <= 0)
     return 0;
   const double position =
-      isCurrent() ? double(cells().read(playerPositionProvider).valueOrNone().value_or(Milliseconds(0)).count()) : 0.0;
+      isCurrent() ? double(shownPosition(cells().read(playerPositionProvider).valueOrNone().value_or(Milliseconds(0))).count())
+                  : 0.0;
   return std::clamp(dragValue_.value_or(position), 0.0, duration);
 }
 
@@ -110,7 +113,7 @@ double PlayerViewModel::progress()
   const double duration = durationMs();
   if (duration <= 0)
     return 0;
-  const auto position = cells().read(playerPositionProvider).valueOrNone().value_or(Milliseconds(0));
+  const auto position = shownPosition(cells().read(playerPositionProvider).valueOrNone().value_or(Milliseconds(0)));
   return std::clamp(double(position.count()) / duration, 0.0, 1.0);
 }
 

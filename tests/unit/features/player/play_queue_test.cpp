@@ -1,3 +1,5 @@
+#include "features/player/viewmodel/sleep_timer.h"
+
 #include "player_fixture.h"
 
 using namespace orvane;
@@ -191,6 +193,87 @@ TEST_F(PlayQueueTest, MediaKeysStepThroughTheQueue)
   ASSERT_TRUE(runUntil([&] { return currentId() == QStringLiteral("B"); }));
   Q_EMIT player->previousRequested();
   ASSERT_TRUE(runUntil([&] { return currentId() == QStringLiteral("A"); }));
+}
+
+// Gapless: the player holds the song that follows, and goes on into it by itself.
+struct PreloadTest : PlayQueueTest {
+  QString hintedId() const { return player->hint ? player->hint->item.id : QString(); }
+};
+
+TEST_F(PreloadTest, TheFollowingSongIsTakenOverWithoutAnOpen)
+{
+  startFrom({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, QStringLiteral("A"));
+  ASSERT_EQ(hintedId(), QStringLiteral("B"));
+  EXPECT_EQ(player->hint->source, QUrl(song(QStringLiteral("B")).songUrl));
+  const qsizetype opened = opens().size();
+
+  player->crossIntoNext();
+  EXPECT_EQ(currentId(), QStringLiteral("B"));
+  EXPECT_EQ(opens().size(), opened);
+  EXPECT_EQ(queue()->history().last().id, QStringLiteral("A")) << "the song it left is remembered, as after next";
+  EXPECT_EQ(hintedId(), QStringLiteral("C"));
+  player->crossIntoNext();
+  EXPECT_EQ(hintedId(), QString()) << "nothing follows the last song without repeat";
+}
+
+struct HintCase {
+  const char* name;
+  QueueRepeat repeat;
+  const char* current;
+  const char* hinted;
+};
+
+class WhatFollows : public PreloadTest, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(WhatFollows, TheHintFollowsTheQueueRules)
+{
+  const HintCase& c = GetParam();
+  startFrom({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, QLatin1String(c.current), c.repeat);
+  EXPECT_EQ(hintedId(), QLatin1String(c.hinted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Queue, WhatFollows,
+                         ::testing::Values(HintCase{"Middle", QueueRepeat::off, "B", "C"},
+                                           HintCase{"LastWithoutRepeat", QueueRepeat::off, "C", ""},
+                                           HintCase{"LastWithRepeatAll", QueueRepeat::all, "C", "A"},
+                                           HintCase{"RepeatOneHoldsTheSameSong", QueueRepeat::one, "B", "B"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreloadTest, ASkipOrAChangedQueueReplacesTheHint)
+{
+  startFrom({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, QStringLiteral("A"));
+  finished(queue()->next());
+  EXPECT_EQ(hintedId(), QStringLiteral("C"));
+  queue()->setQueue(songs({QStringLiteral("B"), QStringLiteral("X")}));
+  EXPECT_EQ(hintedId(), QStringLiteral("X"));
+  queue()->setRepeat(QueueRepeat::one);
+  EXPECT_EQ(hintedId(), QStringLiteral("B"));
+}
+
+TEST_F(PreloadTest, AShuffleDrawIsKeptUntilItIsPlayedAndIsWhatPlays)
+{
+  QStringList ids;
+  for (int i = 0; i < 20; ++i)
+    ids << QStringLiteral("S%1").arg(i);
+  startFrom(ids, ids.first(), QueueRepeat::off, true);
+  const QString drawn = hintedId();
+  ASSERT_FALSE(drawn.isEmpty());
+  SongModel edited = song(QStringLiteral("S7"));
+  edited.songName = QStringLiteral("Renamed");
+  queue()->replaceSong(edited);
+  EXPECT_EQ(hintedId(), drawn) << "an edit of the queue does not draw again";
+  player->crossIntoNext();
+  EXPECT_EQ(currentId(), drawn);
+}
+
+TEST_F(PreloadTest, NoHintPastASleepTimerSetToTheSongsEnd)
+{
+  startFrom({QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("A"));
+  auto timer = container->readHolder(sleepTimerProvider);
+  timer->startAfterSong();
+  EXPECT_EQ(hintedId(), QString());
+  timer->cancel();
+  EXPECT_EQ(hintedId(), QStringLiteral("B"));
 }
 
 struct StatusCase {

@@ -84,6 +84,18 @@ TEST_F(PlayerView, DraggingMovesTheTimesAndSeeksOnlyWhenTheDragEnds)
   EXPECT_EQ(view->seekValue(), 91000.0) << "after the seek the bar follows the player again";
 }
 
+TEST_F(PlayerView, TheBarAndTheWaveformMoveInWholeSecondsWithTheTime)
+{
+  play({QStringLiteral("A")}, QStringLiteral("A"));
+  view->setSong(QVariant::fromValue(song(QStringLiteral("A"))));
+  moveTo(45999ms);
+  EXPECT_EQ(view->seekValue(), 45000.0);
+  EXPECT_EQ(view->progress(), 45000.0 / 180000.0);
+  EXPECT_EQ(view->seekText(), QStringLiteral("0:45"));
+  view->drag(60500);
+  EXPECT_EQ(view->seekValue(), 60500.0) << "a dragged thumb is not rounded";
+}
+
 TEST_F(PlayerView, BusyWhileTheSongLoadsWhateverThePlayFlag)
 {
   player->holdOpens = true;

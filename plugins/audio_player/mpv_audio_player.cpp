@@ -1,0 +1,363 @@
+#include "mpv_audio_player.h"
+
+#include <QFile>
+#include <QMetaObject>
+
+#include <algorithm>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace orvane {
+
+namespace {
+
+// Tags of the observed properties.
+enum Observed : std::uint64_t { Pause = 1, EndReached, CacheWait, TimePos, Duration, AudioOutput };
+
+double seconds(std::chrono::milliseconds time) { return static_cast<double>(time.count()) / 1000.0; }
+
+std::chrono::milliseconds fromSeconds(double value)
+{
+  return std::chrono::milliseconds(std::llround(value * 1000.0));
+}
+
+QString errorText(int error)
+{
+  if (error == MPV_ERROR_AO_INIT_FAILED)
+    return MpvAudioPlayer::noOutputDevice;
+  return QStringLiteral("The audio cannot be played (%1)").arg(QString::fromUtf8(mpv_error_string(error)));
+}
+
+// The playlist entry that a "loadfile" command made.
+std::optional<std::int64_t> entryOf(const mpv_node& result)
+{
+  if (result.format != MPV_FORMAT_NODE_MAP)
+    return std::nullopt;
+  const mpv_node_list& map = *result.u.list;
+  for (int i = 0; i < map.num; ++i) {
+    if (qstrcmp(map.keys[i], "playlist_entry_id") == 0 && map.values[i].format == MPV_FORMAT_INT64)
+      return map.values[i].u.int64;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+MpvAudioPlayer::MpvAudioPlayer(QObject* parent)
+    : AudioPlayer(parent), session_(std::make_unique<MpvSession>(&MpvAudioPlayer::wakeUp, this))
+{
+  session_->observe(Pause, "pause", MPV_FORMAT_FLAG);
+  session_->observe(EndReached, "eof-reached", MPV_FORMAT_FLAG);
+  session_->observe(CacheWait, "paused-for-cache", MPV_FORMAT_FLAG);
+  session_->observe(TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+  session_->observe(Duration, "duration", MPV_FORMAT_DOUBLE);
+  session_->observe(AudioOutput, "current-ao", MPV_FORMAT_STRING);
+}
+
+MpvAudioPlayer::~MpvAudioPlayer()
+{
+  // libmpv ends first, so that none of its threads wakes this object while it goes.
+  session_.reset();
+}
+
+void MpvAudioPlayer::wakeUp(void* self)
+{
+  // Called on one of libmpv's threads, often many times in a row: one pass on this object's
+  // thread takes every waiting event.
+  auto* player = static_cast<MpvAudioPlayer*>(self);
+  if (!player->wakeupPosted_.exchange(true))
+    QMetaObject::invokeMethod(player, &MpvAudioPlayer::takeEvents, Qt::QueuedConnection);
+}
+
+void MpvAudioPlayer::takeEvents()
+{
+  wakeupPosted_ = false;
+  const PlayerState stateBefore = state();
+  const auto positionBefore = position_;
+  const auto durationBefore = duration_;
+  for (;;) {
+    const mpv_event& event = session_->nextEvent();
+    if (event.event_id == MPV_EVENT_NONE)
+      break;
+    onEvent(event);
+  }
+  if (state() != stateBefore)
+    Q_EMIT stateChanged();
+  if (position_ != positionBefore)
+    Q_EMIT positionChanged();
+  if (duration_ != durationBefore)
+    Q_EMIT durationChanged();
+  settle();
+}
+
+void MpvAudioPlayer::onEvent(const mpv_event& event)
+{
+  switch (event.event_id) {
+  case MPV_EVENT_PROPERTY_CHANGE:
+    onPropertyChange(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
+    break;
+  case MPV_EVENT_COMMAND_REPLY:
+  case MPV_EVENT_SET_PROPERTY_REPLY: onCommandReply(event.reply_userdata, event); break;
+  case MPV_EVENT_START_FILE:
+    playingEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+    if (queued_.contains(playingEntry_) && holding_ && opening_.number == 0)
+      crossInto(queued_.take(playingEntry_));
+    break;
+  case MPV_EVENT_FILE_LOADED:
+    if (opening_.entry != 0 && playingEntry_ == opening_.entry)
+      opening_.loaded = true;
+    break;
+  case MPV_EVENT_PLAYBACK_RESTART:
+    if (seeksUnanswered_ == 0)
+      seekLanding_ = false;
+    break;
+  case MPV_EVENT_END_FILE: onEndOfFile(*static_cast<const mpv_event_end_file*>(event.data)); break;
+  default: break;
+  }
+}
+
+void MpvAudioPlayer::onPropertyChange(std::uint64_t tag, const mpv_event_property& property)
+{
+  const bool known = property.format != MPV_FORMAT_NONE;
+  const auto flag = [&] { return known && *static_cast<const int*>(property.data) != 0; };
+  const auto number = [&] { return *static_cast<const double*>(property.data); };
+  switch (tag) {
+  case Pause: engine_.paused = flag(); break;
+  case EndReached: {
+    const bool leftTheEnd = engine_.ended && !flag();
+    engine_.ended = flag();
+    if (leftTheEnd && holding_ && opening_.number == 0)
+      queueNext();
+    break;
+  }
+  case CacheWait: engine_.waitingForData = flag(); break;
+  case AudioOutput: engine_.outputOpen = known && **static_cast<char* const*>(property.data) != '\0'; break;
+  case TimePos:
+    // Until a seek is done, reports still tell where playback was before it.
+    if (known && !seekLanding_ && reportsAreCurrent())
+      position_ = std::max(fromSeconds(number()), std::chrono::milliseconds(0));
+    break;
+  case Duration:
+    if (reportsAreCurrent())
+      duration_ = known && number() > 0 ? std::optional(fromSeconds(number())) : std::nullopt;
+    break;
+  default: break;
+  }
+}
+
+void MpvAudioPlayer::onEndOfFile(const mpv_event_end_file& end)
+{
+  if (end.reason != MPV_END_FILE_REASON_ERROR)
+    return;
+  if (opening_.entry != 0 && end.playlist_entry_id == opening_.entry) {
+    opening_.failure = errorText(end.error);
+    holding_ = false;
+    return;
+  }
+  if (holding_ && end.playlist_entry_id == playingEntry_) {
+    holding_ = false;
+    Q_EMIT errorOccurred(end.error, errorText(end.error));
+  }
+}
+
+void MpvAudioPlayer::onCommandReply(std::uint64_t tag, const mpv_event& event)
+{
+  if (const auto step = replies_.take(tag))
+    step(event);
+}
+
+std::uint64_t MpvAudioPlayer::expectReply(std::function<void(const mpv_event&)> step)
+{
+  replies_.insert(++lastTag_, std::move(step));
+  return lastTag_;
+}
+
+QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl source,
+                                                                            std::chrono::milliseconds startAt,
+                                                                            NowPlayingItem item)
+{
+  const quint64 mine = ++openCount_;
+  settle();  // an older open still waiting learns that it was overtaken
+  const PlayerState stateBefore = state();
+  opening_ = {mine};
+  holding_ = true;
+  engine_.paused = true;  // asked for below; libmpv reports only a change
+  position_ = startAt;
+  duration_.reset();
+  nowPlaying_ = std::move(item);
+  Q_EMIT nowPlayingChanged();
+  if (state() != stateBefore)
+    Q_EMIT stateChanged();
+  Q_EMIT positionChanged();
+  Q_EMIT durationChanged();
+
+  const QByteArray address = source.isLocalFile() ? QFile::encodeName(source.toLocalFile()) : source.toEncoded();
+  const QByteArray options = "start=" + QByteArray::number(seconds(startAt), 'f', 3);
+  session_->setFlag("pause", true);
+  const std::uint64_t tag = expectReply([this, mine](const mpv_event& reply) {
+    if (opening_.number != mine)
+      return;
+    if (reply.error < 0) {
+      opening_.failure = errorText(reply.error);
+      return;
+    }
+    const auto* result = static_cast<const mpv_event_command*>(reply.data);
+    opening_.entry = entryOf(result->result).value_or(0);
+    // The replaced playlist took the hint along; libmpv may reorder commands sent without
+    // waiting, so it goes back behind the new audio only now.
+    queued_.clear();
+    queueNext();
+  });
+  session_->command(tag, {"loadfile", address.constData(), "replace", options.constData()});
+
+  while (!openReady()) {
+    if (mine != openCount_)
+      throw LoadInterrupted();
+    if (opening_.failure) {
+      const QString reason = *opening_.failure;
+      opening_ = {};
+      throw std::runtime_error(reason.toStdString());
+    }
+    struct UntilSettled {
+      MpvAudioPlayer& player;
+      bool await_ready() const noexcept { return false; }
+      void await_suspend(std::coroutine_handle<> handle) const noexcept { player.waitingOpen_ = handle; }
+      void await_resume() const noexcept {}
+    };
+    co_await UntilSettled{*this};
+  }
+  if (mine != openCount_)
+    throw LoadInterrupted();
+  opening_ = {};
+  Q_EMIT stateChanged();
+  co_return duration_;
+}
+
+bool MpvAudioPlayer::reportsAreCurrent() const
+{
+  return holding_ && (opening_.number == 0 || (opening_.entry != 0 && playingEntry_ == opening_.entry));
+}
+
+bool MpvAudioPlayer::openReady() const
+{
+  // Loaded, and the sound output open: a machine without one fails only when the output is
+  // tried, after the file itself loaded.
+  return opening_.loaded && engine_.outputOpen && !opening_.failure;
+}
+
+void MpvAudioPlayer::settle()
+{
+  if (auto waiting = std::exchange(waitingOpen_, {}))
+    waiting.resume();
+}
+
+void MpvAudioPlayer::setNext(std::optional<NextAudio> next)
+{
+  if (next == next_)
+    return;
+  next_ = std::move(next);
+  if (holding_)
+    queueNext();
+}
+
+void MpvAudioPlayer::queueNext()
+{
+  session_->command(0, {"playlist-clear"});  // all but the current entry
+  // Audio held at its end would go on into an entry added now; it goes behind it once playback
+  // leaves the end (a seek back, a restart).
+  if (!next_ || engine_.ended)
+    return;
+  const NextAudio next = *next_;
+  const QByteArray address =
+      next.source.isLocalFile() ? QFile::encodeName(next.source.toLocalFile()) : next.source.toEncoded();
+  const std::uint64_t tag = expectReply([this, next](const mpv_event& reply) {
+    if (reply.error < 0 || next_ != next)
+      return;
+    const auto* result = static_cast<const mpv_event_command*>(reply.data);
+    if (const auto entry = entryOf(result->result))
+      queued_.insert(*entry, next);
+  });
+  session_->command(tag, {"loadfile", address.constData(), "append"});
+}
+
+void MpvAudioPlayer::crossInto(const NextAudio& next)
+{
+  // The hint is spent; the player core sends the one for the song after.
+  next_.reset();
+  queued_.clear();
+  nowPlaying_ = next.item;
+  position_ = std::chrono::milliseconds(0);
+  duration_.reset();
+  Q_EMIT nowPlayingChanged();
+  Q_EMIT advanced();
+}
+
+void MpvAudioPlayer::play() { session_->setFlag("pause", false); }
+
+void MpvAudioPlayer::pause() { session_->setFlag("pause", true); }
+
+void MpvAudioPlayer::stop()
+{
+  ++openCount_;
+  const PlayerState stateBefore = state();
+  holding_ = false;
+  opening_ = {};
+  session_->setFlag("pause", true);
+  session_->command(0, {"stop"});
+  if (state() != stateBefore)
+    Q_EMIT stateChanged();
+  settle();  // an open still waiting is over
+}
+
+void MpvAudioPlayer::seek(std::chrono::milliseconds position)
+{
+  // Shown at once: the reports still on their way from before the seek are stale.
+  position_ = position;
+  Q_EMIT positionChanged();
+  ++seeksUnanswered_;
+  seekLanding_ = true;
+  const QByteArray target = QByteArray::number(seconds(position), 'f', 3);
+  // A seek that libmpv refused never lands; one it took lands with the next restart of playback.
+  const auto answered = [this](const mpv_event& reply) {
+    if (--seeksUnanswered_ == 0 && reply.error < 0)
+      seekLanding_ = false;
+  };
+  session_->command(expectReply(answered),
+                    {"seek", target.constData(), "absolute+exact"});
+}
+
+void MpvAudioPlayer::setVolume(double volume)
+{
+  if (volume == volume_)
+    return;
+  volume_ = volume;
+  Q_EMIT volumeChanged();
+  // libmpv's volume scale is cubic; the service's is linear, as a gain.
+  session_->setNumber("volume", 100.0 * std::cbrt(std::clamp(volume, 0.0, 1.0)));
+}
+
+void MpvAudioPlayer::setSpeed(double speed)
+{
+  if (speed == speed_)
+    return;
+  speed_ = speed;
+  Q_EMIT speedChanged();
+  session_->setNumber("speed", speed);
+}
+
+PlayerState MpvAudioPlayer::state() const
+{
+  ProcessingState processing = ProcessingState::Ready;
+  if (!holding_)
+    processing = ProcessingState::Idle;
+  else if (opening_.number != 0)
+    processing = ProcessingState::Loading;
+  else if (engine_.ended)
+    processing = ProcessingState::Completed;
+  else if (engine_.waitingForData)
+    processing = ProcessingState::Buffering;
+  return {holding_ && !engine_.paused && !engine_.ended, processing};
+}
+
+}  // namespace orvane

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "mpv_session.h"
+
+#include "core/platform/audio_player.h"
+
+#include <QHash>
+
+#include <atomic>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+
+namespace orvane {
+
+// The audio player over libmpv. libmpv opens, decodes and plays on threads of its own; every
+// command is sent without waiting, and its events come back to this object's thread, where this
+// side keeps the state that every query answers from at once.
+class MpvAudioPlayer final : public AudioPlayer {
+  Q_OBJECT
+public:
+  static inline const QString noOutputDevice = QStringLiteral("No sound output device is available on this computer.");
+
+  explicit MpvAudioPlayer(QObject* parent = nullptr);
+  ~MpvAudioPlayer() override;
+
+  QCoro::Task<std::optional<std::chrono::milliseconds>> open(QUrl source, std::chrono::milliseconds startAt,
+                                                             NowPlayingItem item) override;
+  void play() override;
+  void pause() override;
+  void stop() override;
+  void seek(std::chrono::milliseconds position) override;
+  void setVolume(double volume) override;
+  void setSpeed(double speed) override;
+  void setNext(std::optional<NextAudio> next) override;
+
+  PlayerState state() const override;
+  std::chrono::milliseconds position() const override { return position_; }
+  std::optional<std::chrono::milliseconds> duration() const override { return duration_; }
+  double volume() const override { return volume_; }
+  double speed() const override { return speed_; }
+  NowPlayingItem nowPlaying() const override { return nowPlaying_; }
+
+private:
+  // What libmpv last said about the audio it holds.
+  struct Engine {
+    bool paused = true;
+    bool ended = false;  // played to its end and held there
+    bool waitingForData = false;
+    bool outputOpen = false;
+  };
+  // The newest open, until it is loaded or fails.
+  struct Opening {
+    quint64 number = 0;
+    std::int64_t entry = 0;  // libmpv's playlist entry, once the load command answered
+    bool loaded = false;
+    std::optional<QString> failure;
+  };
+
+  static void wakeUp(void* self);
+  void takeEvents();
+  void onEvent(const mpv_event& event);
+  void onPropertyChange(std::uint64_t tag, const mpv_event_property& property);
+  void onEndOfFile(const mpv_event_end_file& end);
+  void onCommandReply(std::uint64_t tag, const mpv_event& event);
+  // Replies are told apart by tag; each tag gets the step that handles its reply.
+  std::uint64_t expectReply(std::function<void(const mpv_event&)> step);
+  // Wakes the open that waits: its audio is ready or failed, or a newer open began.
+  void settle();
+  bool openReady() const;
+  // Puts the hint behind the current audio in libmpv's playlist, in place of an older one.
+  void queueNext();
+  void crossInto(const NextAudio& next);
+  // Reports of libmpv are about the audio the service shows, not one it is leaving.
+  bool reportsAreCurrent() const;
+
+  std::unique_ptr<MpvSession> session_;
+  std::atomic_bool wakeupPosted_ = false;
+  QHash<std::uint64_t, std::function<void(const mpv_event&)>> replies_;
+  std::uint64_t lastTag_ = 0;
+
+  Engine engine_;
+  Opening opening_;
+  bool holding_ = false;  // some audio is opened (or being opened)
+  std::int64_t playingEntry_ = 0;
+  int seeksUnanswered_ = 0;
+  bool seekLanding_ = false;  // positions reported before a seek is done are stale
+  std::chrono::milliseconds position_{0};
+  std::optional<std::chrono::milliseconds> duration_;
+  double volume_ = 1.0;
+  double speed_ = 1.0;
+  NowPlayingItem nowPlaying_;
+  std::optional<NextAudio> next_;
+  QHash<std::int64_t, NextAudio> queued_;  // libmpv's playlist entries made from hints
+  quint64 openCount_ = 0;
+  std::coroutine_handle<> waitingOpen_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,86 @@
+#include "mpv_session.h"
+
+#include <clocale>
+#include <stdexcept>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+// Set before initialisation; later changes go through properties.
+constexpr std::pair<const char*, const char*> audioOnly[] = {
+    {"config", "no"},                  // no mpv.conf of the user's
+    {"load-scripts", "no"},            // nor their scripts
+    {"osc", "no"},
+    {"ytdl", "no"},
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
+    {"resume-playback", "no"},
+    {"input-default-bindings", "no"},
+    {"input-vo-keyboard", "no"},
+    {"terminal", "no"},
+    {"osd-level", "0"},
+    {"vid", "no"},
+    {"vo", "null"},
+    {"audio-display", "no"},           // a cover inside an audio file is not a video track
+    {"audio-client-name", "Orvane Music"},
+    {"idle", "yes"},                   // stays alive with nothing to play
+    {"keep-open", "yes"},              // the last song stays loaded at its end, so it can start again
+    {"pause", "yes"},                  // an open loads; playing is asked for apart
+    {"gapless-audio", "weak"},         // one output across songs of the same format
+    {"prefetch-playlist", "yes"},      // the next song opens before the current one ends
+    {"hr-seek", "yes"},                // seeks land on the asked position, not the nearest key frame
+};
+
+}  // namespace
+
+MpvSession::MpvSession(Wakeup wakeup, void* context)
+{
+  // libmpv refuses to start unless numbers are read and written the C way.
+  std::setlocale(LC_NUMERIC, "C");
+  handle_ = mpv_create();
+  if (!handle_)
+    throw std::runtime_error("The audio engine could not be started");
+  for (const auto& [name, value] : audioOnly)
+    mpv_set_option_string(handle_, name, value);
+  if (mpv_initialize(handle_) < 0) {
+    mpv_terminate_destroy(handle_);
+    throw std::runtime_error("The audio engine could not be started");
+  }
+  mpv_set_wakeup_callback(handle_, wakeup, context);
+}
+
+MpvSession::~MpvSession()
+{
+  mpv_set_wakeup_callback(handle_, nullptr, nullptr);
+  mpv_terminate_destroy(handle_);
+}
+
+void MpvSession::command(std::uint64_t tag, std::initializer_list<const char*> arguments)
+{
+  std::vector<const char*> list(arguments);
+  list.push_back(nullptr);
+  mpv_command_async(handle_, tag, list.data());
+}
+
+void MpvSession::setFlag(const char* name, bool value)
+{
+  int flag = value ? 1 : 0;
+  mpv_set_property_async(handle_, 0, name, MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvSession::setNumber(const char* name, double value)
+{
+  mpv_set_property_async(handle_, 0, name, MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvSession::observe(std::uint64_t tag, const char* name, mpv_format format)
+{
+  mpv_observe_property(handle_, tag, name, format);
+}
+
+const mpv_event& MpvSession::nextEvent() { return *mpv_wait_event(handle_, 0); }
+
+}  // namespace orvane

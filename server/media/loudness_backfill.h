@@ -1,0 +1,28 @@
+#pragma once
+
+#include "server_context.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+namespace orvane::server {
+
+// Measures, one by one and away from the serving thread, the loudness of the songs stored before
+// the server measured it on upload (listed in loudness_pending). A song whose file cannot be
+// measured keeps none and is not tried again.
+class LoudnessBackfill final : public QObject {
+public:
+  explicit LoudnessBackfill(ServerContext& context);
+  ~LoudnessBackfill() override;
+
+  // Starts with the first pending song; the next starts when one is done.
+  void start();
+
+private:
+  void record(const QString& songId, std::optional<double> lufs, std::optional<double> peak);
+
+  ServerContext& context_;
+  QThreadPool worker_;
+};
+
+}  // namespace orvane::server
