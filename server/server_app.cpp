@@ -3,6 +3,7 @@
 #include "demo/demo_seeder.h"
 #include "devices/upgrade_gate.h"
 #include "security/crypto.h"
+#include "storage/slot_guard.h"
 
 #include <QDir>
 
@@ -47,6 +48,7 @@ ServerApp::ServerApp(const ServerOptions& options)
     faults_.addRule(rule);
   if (!options.faultFile.isEmpty())
     faults_.addRulesFromFile(options.faultFile);
+  accounts_.onSessionsEnded([this](const QString& userId) { devices_.sessionsEnded(userId); });
   accounts_.addRoutes(router_);
   songs_.addRoutes(router_);
   playlists_.addRoutes(router_);
@@ -62,8 +64,11 @@ ServerApp::ServerApp(const ServerOptions& options)
 
 void ServerApp::purgeExpired()
 {
-  accounts_.purgeExpired();
-  uploads_.purgeExpired();
+  // An hour later is soon enough when the database is away now.
+  guardSlot("Purging expired sessions and uploads", [this] {
+    accounts_.purgeExpired();
+    uploads_.purgeExpired();
+  });
 }
 
 quint16 ServerApp::listen()

@@ -52,6 +52,8 @@ public:
   ServerContext& context() { return context_; }
   AccountsApi& accounts() { return accounts_; }
   DeviceChannel& devices() { return devices_; }
+  // Null on SQLite, which one process has to itself.
+  ChannelRelay* relay() { return relay_.get(); }
   // Ends sessions, codes and uploads past their time; runs hourly by itself.
   void purgeExpired();
 

@@ -2,6 +2,8 @@
 
 #include "http_error.h"
 
+#include "storage/database.h"
+
 #include <QDebug>
 
 namespace orvane::server {
@@ -48,6 +50,9 @@ Response Router::guarded(const Request& request, const std::function<Response()>
     return step();
   } catch (const HttpError& refusal) {
     return refusal.response();
+  } catch (const DatabaseUnavailable& outage) {
+    // Logged once by the database when the outage began.
+    return Response::detail(503, QString::fromUtf8(outage.what()));
   } catch (const std::exception& error) {
     qWarning().noquote() << "Request" << request.method << request.path << "failed:" << error.what();
     return Response::detail(500, QStringLiteral("Internal server error"));
