@@ -74,14 +74,14 @@ void ServerApp::purgeExpired()
 quint16 ServerApp::listen()
 {
   // One port for both: the gate passes device-channel upgrades to the channel, the rest to HTTP.
-  auto* gate = new UpgradeGate(DeviceChannel::path,
-                               [this](QTcpSocket* socket, const QUrl& target) { devices_.takeUpgrade(socket, target); });
-  if (!gate->listen(options_.host, options_.port)) {
-    delete gate;
+  gate_ = std::make_unique<UpgradeGate>(
+      DeviceChannel::path, [this](QTcpSocket* socket, const QUrl& target) { devices_.takeUpgrade(socket, target); },
+      [this](QTcpSocket* socket) { http_.serve(socket); });
+  if (!gate_->listen(options_.host, options_.port)) {
+    gate_.reset();
     return port_ = 0;
   }
-  http_.bind(gate);  // the HTTP server owns it from here
-  port_ = gate->serverPort();
+  port_ = gate_->serverPort();
   if (options_.publicUrl.isEmpty())
     context_.publicUrl = baseUrl();
   return port_;

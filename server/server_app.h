@@ -3,6 +3,7 @@
 #include "accounts/accounts_api.h"
 #include "devices/channel_relay.h"
 #include "devices/device_channel.h"
+#include "devices/upgrade_gate.h"
 #include "http/fault_injection.h"
 #include "http/http_server.h"
 #include "http/router.h"
@@ -72,6 +73,8 @@ private:
   std::unique_ptr<ChannelRelay> relay_;
   DeviceChannel devices_;
   HttpServer http_;
+  // Declared after what it hands connections to, so it stops listening first.
+  std::unique_ptr<UpgradeGate> gate_;
   QTimer purgeTimer_;
   quint16 port_ = 0;
 };
