@@ -3,6 +3,7 @@
 #include "demo/demo_seeder.h"
 #include "devices/upgrade_gate.h"
 #include "security/crypto.h"
+#include "storage/slot_guard.h"
 
 #include <QDir>
 
@@ -48,6 +49,7 @@ ServerApp::ServerApp(const ServerOptions& options)
     faults_.addRule(rule);
   if (!options.faultFile.isEmpty())
     faults_.addRulesFromFile(options.faultFile);
+  accounts_.onSessionsEnded([this](const QString& userId) { devices_.sessionsEnded(userId); });
   accounts_.addRoutes(router_);
   songs_.addRoutes(router_);
   playlists_.addRoutes(router_);
@@ -64,21 +66,24 @@ ServerApp::ServerApp(const ServerOptions& options)
 
 void ServerApp::purgeExpired()
 {
-  accounts_.purgeExpired();
-  uploads_.purgeExpired();
+  // An hour later is soon enough when the database is away now.
+  guardSlot("Purging expired sessions and uploads", [this] {
+    accounts_.purgeExpired();
+    uploads_.purgeExpired();
+  });
 }
 
 quint16 ServerApp::listen()
 {
   // One port for both: the gate passes device-channel upgrades to the channel, the rest to HTTP.
-  auto* gate = new UpgradeGate(DeviceChannel::path,
-                               [this](QTcpSocket* socket, const QUrl& target) { devices_.takeUpgrade(socket, target); });
-  if (!gate->listen(options_.host, options_.port)) {
-    delete gate;
+  gate_ = std::make_unique<UpgradeGate>(
+      DeviceChannel::path, [this](QTcpSocket* socket, const QUrl& target) { devices_.takeUpgrade(socket, target); },
+      [this](QTcpSocket* socket) { http_.serve(socket); });
+  if (!gate_->listen(options_.host, options_.port)) {
+    gate_.reset();
     return port_ = 0;
   }
-  http_.bind(gate);  // the HTTP server owns it from here
-  port_ = gate->serverPort();
+  port_ = gate_->serverPort();
   if (options_.publicUrl.isEmpty())
     context_.publicUrl = baseUrl();
   return port_;

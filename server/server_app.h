@@ -3,6 +3,7 @@
 #include "accounts/accounts_api.h"
 #include "devices/channel_relay.h"
 #include "devices/device_channel.h"
+#include "devices/upgrade_gate.h"
 #include "http/fault_injection.h"
 #include "http/http_server.h"
 #include "http/router.h"
@@ -53,6 +54,8 @@ public:
   ServerContext& context() { return context_; }
   AccountsApi& accounts() { return accounts_; }
   DeviceChannel& devices() { return devices_; }
+  // Null on SQLite, which one process has to itself.
+  ChannelRelay* relay() { return relay_.get(); }
   // Ends sessions, codes and uploads past their time; runs hourly by itself.
   void purgeExpired();
 
@@ -71,6 +74,8 @@ private:
   std::unique_ptr<ChannelRelay> relay_;
   DeviceChannel devices_;
   HttpServer http_;
+  // Declared after what it hands connections to, so it stops listening first.
+  std::unique_ptr<UpgradeGate> gate_;
   QTimer purgeTimer_;
   LoudnessBackfill loudness_;
   quint16 port_ = 0;

@@ -9,6 +9,7 @@
 #include "security/totp.h"
 
 #include <QJsonObject>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace orvane::server {
@@ -62,6 +63,7 @@ QString AccountsApi::userForToken(const QString& token) const
   const qint64 lastUsed = row.value(1).toLongLong();
   if (now - lastUsed > context_.sessionIdleSeconds) {
     context_.db.run(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {tokenHash});
+    endedSessionsOf(row.value(0).toString());
     return {};
   }
   if (now - lastUsed >= sessionTouchSeconds)
@@ -292,6 +294,7 @@ Response AccountsApi::resetPassword(Request& request)
                                                    {hash, userId});
                                    context_.db.run(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId});
                                  });
+                                 endedSessionsOf(userId);
                                  return Response::noContent();
                                });
 }
@@ -321,6 +324,7 @@ Response AccountsApi::changePassword(Request& request)
       context_.db.run(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), {newHash, userId});
       context_.db.run(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?"), {userId, keptToken});
     });
+    endedSessionsOf(userId);
     return Response::noContent();
   });
 }
@@ -341,6 +345,7 @@ Response AccountsApi::deleteAccount(Request& request)
       files << songs.value(0).toString() << songs.value(1).toString();
     // Songs, favourites, playlists and sessions go with the account (foreign keys cascade).
     context_.db.run(QStringLiteral("DELETE FROM users WHERE id = ?"), {userId});
+    endedSessionsOf(userId);
     removeMediaFiles(context_, files);
     return Response::noContent();
   });
@@ -348,15 +353,28 @@ Response AccountsApi::deleteAccount(Request& request)
 
 Response AccountsApi::logout(Request& request)
 {
-  requireUser(request);
+  const QString userId = requireUser(request);
   context_.db.run(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {crypto::digest(bearerToken(request))});
+  endedSessionsOf(userId);
   return Response::noContent();
+}
+
+void AccountsApi::endedSessionsOf(const QString& userId) const
+{
+  if (sessionsEnded_)
+    sessionsEnded_(userId);
 }
 
 void AccountsApi::purgeExpired()
 {
   const qint64 now = context_.nowSeconds();
-  context_.db.run(QStringLiteral("DELETE FROM sessions WHERE last_used_at < ?"), {now - context_.sessionIdleSeconds});
+  QSqlQuery expired = context_.db.run(QStringLiteral("DELETE FROM sessions WHERE last_used_at < ? RETURNING user_id"),
+                                      {now - context_.sessionIdleSeconds});
+  QSet<QString> users;
+  while (expired.next())
+    users.insert(expired.value(0).toString());
+  for (const QString& userId : users)
+    endedSessionsOf(userId);
   context_.db.run(QStringLiteral("DELETE FROM pending_second_steps WHERE expires_at < ?"), {now});
   context_.db.run(QStringLiteral("DELETE FROM reset_codes WHERE expires_at < ?"), {now});
   context_.db.run(QStringLiteral("DELETE FROM reset_requests WHERE requested_at <= ?"), {now - resetWindowSeconds});

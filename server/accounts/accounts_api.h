@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace orvane::server {
 
 // Accounts, sessions and the second sign-in step under "/auth".
@@ -24,6 +26,9 @@ public:
 
   explicit AccountsApi(ServerContext& context) : context_(context) {}
   void addRoutes(Router& router);
+  // Told the account whose sessions (some or all) just ended: signed out, password changed or
+  // reset, account deleted, or expired.
+  void onSessionsEnded(std::function<void(const QString& userId)> listener) { sessionsEnded_ = std::move(listener); }
 
   // The id of the request's signed-in user; throws a 401 HttpError.
   QString requireUser(const Request& request) const;
@@ -69,7 +74,10 @@ private:
   QJsonObject userObject(const QString& userId) const;
   QString passwordHashOf(const QString& userId) const;
 
+  void endedSessionsOf(const QString& userId) const;
+
   ServerContext& context_;
+  std::function<void(const QString&)> sessionsEnded_;
 };
 
 }  // namespace orvane::server

@@ -4,6 +4,7 @@
 #include "upgrade_gate.h"
 
 #include "accounts/accounts_api.h"
+#include "storage/slot_guard.h"
 
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -62,11 +63,22 @@ DeviceChannel::DeviceChannel(AccountsApi& accounts, ChannelRelay* relay, QObject
   });
   if (relay_) {
     connect(relay_, &ChannelRelay::devicesChanged, this, [this](const QString& userId) {
-      dropReplacedElsewhere(userId);
-      announceDevices(userId);
+      guardSlot("Sending a device list", [&] {
+        dropReplacedElsewhere(userId);
+        announceDevices(userId);
+      });
     });
     connect(relay_, &ChannelRelay::deviceGone, this, &DeviceChannel::tellGone);
+    connect(relay_, &ChannelRelay::sessionsEndedFor, this, [this](const QString& userId) {
+      guardSlot("Closing the channels of ended sessions", [&] { dropEndedSessions(userId); });
+    });
     connect(relay_, &ChannelRelay::frameArrived, this, &DeviceChannel::deliver);
+    connect(relay_, &ChannelRelay::reconnected, this, [this] {
+      QList<QPair<QString, ListedDevice>> connected;
+      for (const auto& device : devices_)
+        connected.append({device->userId, device->listed});
+      guardSlot("Listing this server's devices again", [&] { relay_->rejoin(connected); });
+    });
   }
 }
 
@@ -79,7 +91,12 @@ DeviceChannel::~DeviceChannel()
 void DeviceChannel::takeUpgrade(QTcpSocket* socket, const QUrl& target)
 {
   const Admission admission = admissionOf(target);
-  if (accounts_.userForToken(admission.token).isEmpty()) {
+  QString userId;
+  if (!guardSlot("Checking a device's session", [&] { userId = accounts_.userForToken(admission.token); })) {
+    UpgradeGate::refuse(socket, "503 Service Unavailable");
+    return;
+  }
+  if (userId.isEmpty()) {
     UpgradeGate::refuse(socket, "401 Unauthorized");
     return;
   }
@@ -96,7 +113,8 @@ void DeviceChannel::takeUpgrade(QTcpSocket* socket, const QUrl& target)
 void DeviceChannel::join(QWebSocket* socket)
 {
   const Admission admission = admissionOf(socket->requestUrl());
-  const QString userId = accounts_.userForToken(admission.token);
+  QString userId;
+  guardSlot("Checking a device's session", [&] { userId = accounts_.userForToken(admission.token); });
   if (userId.isEmpty() || !isUsableDeviceId(admission.deviceId)) {
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
     socket->deleteLater();
@@ -122,17 +140,28 @@ void DeviceChannel::join(QWebSocket* socket)
   connect(socket, &QWebSocket::disconnected, this, [this, joined] { leave(joined); });
   device->silence->start();
   devices_.push_back(std::move(device));
-  // With a relay every server, this one too, hears of the join and sends the list.
+  // With a relay every server, this one too, hears of the join and sends the list. Without the
+  // database the device stays connected and is listed when the database is back.
   if (relay_)
-    relay_->joined(userId, joined->listed);
+    guardSlot("Listing a device that joined", [&] { relay_->joined(userId, joined->listed); });
   else
     announceDevices(userId);
 }
 
+void DeviceChannel::closeDetached(Device* device, QWebSocketProtocol::CloseCode code, const QString& reason)
+{
+  // The socket leaves its entry, so nothing more is delivered to it, but stays until its close
+  // frame is out and answered (or the client lingers too long).
+  QWebSocket* socket = device->socket.release();
+  socket->disconnect(this);
+  connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+  QTimer::singleShot(closeGrace, socket, [socket] { socket->abort(); });
+  socket->close(code, reason);
+}
+
 void DeviceChannel::forget(Device* device)
 {
-  device->socket->disconnect(this);
-  device->socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Replaced by a newer connection"));
+  closeDetached(device, QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Replaced by a newer connection"));
   std::erase_if(devices_, [device](const auto& entry) { return entry.get() == device; });
 }
 
@@ -157,16 +186,48 @@ void DeviceChannel::leave(Device* device)
     return;
   const QString userId = device->userId;
   const QString deviceId = device->listed.id;
-  (*it)->socket->disconnect(this);
+  if (const auto& socket = (*it)->socket)
+    socket->disconnect(this);
   devices_.erase(it);
   // With a relay the announcements come back to every server, unless the device is online on
   // another server by now.
   if (relay_) {
-    relay_->left(userId, deviceId);
+    guardSlot("Taking a device that left off the list", [&] { relay_->left(userId, deviceId); });
     return;
   }
   tellGone(userId, deviceId);
   announceDevices(userId);
+}
+
+void DeviceChannel::endChannel(Device* device)
+{
+  closeDetached(device, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Session ended"));
+  leave(device);
+}
+
+void DeviceChannel::sessionsEnded(const QString& userId)
+{
+  // Later, not inside the statement that ended them: that may be the check of one of these
+  // very devices.
+  QMetaObject::invokeMethod(this, [this, userId] {
+    guardSlot("Closing the channels of ended sessions", [&] {
+      if (relay_)
+        relay_->sessionsEnded(userId);  // every server, this one too, hears of it
+      else
+        dropEndedSessions(userId);
+    });
+  }, Qt::QueuedConnection);
+}
+
+void DeviceChannel::dropEndedSessions(const QString& userId)
+{
+  std::vector<Device*> ended;
+  for (const auto& device : devices_) {
+    if (device->userId == userId && accounts_.userForToken(device->token) != userId)
+      ended.push_back(device.get());
+  }
+  for (Device* device : ended)
+    endChannel(device);
 }
 
 void DeviceChannel::tellGone(const QString& userId, const QString& deviceId)
@@ -190,12 +251,19 @@ void DeviceChannel::deliver(const QString& userId, const QString& toDevice, cons
 
 void DeviceChannel::receive(Device* device, const QString& text)
 {
+  // The device is there, whatever becomes of its frame.
+  device->silence->start();
+  // Without the database the frame is dropped, as its sender's session cannot be checked.
+  guardSlot("Handling a device's frame", [&] { handle(device, text); });
+}
+
+void DeviceChannel::handle(Device* device, const QString& text)
+{
   // A session that ended (signed out, account deleted) ends its channel too.
   if (accounts_.userForToken(device->token) != device->userId) {
-    device->socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Session ended"));
+    endChannel(device);
     return;
   }
-  device->silence->start();
   const std::optional<DeviceFrame> frame = readDeviceFrame(text);
   if (!frame)
     return;
@@ -214,7 +282,7 @@ void DeviceChannel::receive(Device* device, const QString& text)
   case DeviceFrame::Kind::state: {
     const QString relayed = relayedState(device->listed.id, *frame);
     deliver(device->userId, {}, device->listed.id, relayed);
-    if (relay_)
+    if (relay_ && relay_->hasDevicesElsewhere(device->userId))
       relay_->forward(device->userId, {}, device->listed.id, relayed);
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <QWebSocketProtocol>
 #include <QWebSocketServer>
 
 #include <memory>
@@ -29,6 +30,8 @@ public:
   // The devices ping every 25 s; one that stays silent this long is gone (a dropped link may
   // never close its socket).
   static constexpr std::chrono::seconds silenceLimit{75};
+  // A channel the server closes gets this long to answer the close before it is cut.
+  static constexpr std::chrono::seconds closeGrace{5};
 
   // With a relay, the devices of the other servers of the same database count too.
   explicit DeviceChannel(AccountsApi& accounts, ChannelRelay* relay = nullptr, QObject* parent = nullptr);
@@ -37,6 +40,9 @@ public:
   // An upgrade request to the channel's path, before the handshake: refused with 401 without a
   // live session token, 400 without a usable device id; otherwise the handshake goes on.
   void takeUpgrade(QTcpSocket* socket, const QUrl& target);
+
+  // Sessions of the account ended: their channels close at once, on every server.
+  void sessionsEnded(const QString& userId);
 
   // The devices online for an account, in the order they joined.
   QList<ListedDevice> devicesOf(const QString& userId) const;
@@ -48,12 +54,16 @@ private:
 
   void join(QWebSocket* socket);
   void leave(Device* device);
+  void endChannel(Device* device);
+  void dropEndedSessions(const QString& userId);
   void receive(Device* device, const QString& text);
+  void handle(Device* device, const QString& text);
   void announceDevices(const QString& userId);
   void tellGone(const QString& userId, const QString& deviceId);
   void deliver(const QString& userId, const QString& toDevice, const QString& fromDevice, const QString& frame);
   void dropReplacedElsewhere(const QString& userId);
   void forget(Device* device);
+  void closeDetached(Device* device, QWebSocketProtocol::CloseCode code, const QString& reason);
   Device* find(const QString& userId, const QString& deviceId) const;
 
   AccountsApi& accounts_;

@@ -1,5 +1,7 @@
 #include "upgrade_gate.h"
 
+#include "http/request_reader.h"
+
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -30,8 +32,11 @@ void UpgradeGate::refuse(QTcpSocket* socket, const QByteArray& status)
   socket->disconnectFromHost();
 }
 
-UpgradeGate::UpgradeGate(QString channelPath, UpgradeTaker takeUpgrade, QObject* parent)
-    : QTcpServer(parent), requestPrefix_("GET " + channelPath.toUtf8()), takeUpgrade_(std::move(takeUpgrade))
+UpgradeGate::UpgradeGate(QString channelPath, UpgradeTaker takeUpgrade, ConnectionTaker takeHttp, QObject* parent)
+    : QTcpServer(parent),
+      requestPrefix_("GET " + channelPath.toUtf8()),
+      takeUpgrade_(std::move(takeUpgrade)),
+      takeHttp_(std::move(takeHttp))
 {
 }
 
@@ -52,7 +57,7 @@ void UpgradeGate::incomingConnection(qintptr descriptor)
 
 void UpgradeGate::inspect(QTcpSocket* socket)
 {
-  const QByteArray head = socket->peek(headLimit);
+  const QByteArray head = socket->peek(RequestReader::headLimit);
   const qsizetype compared = std::min(head.size(), requestPrefix_.size());
   if (head.left(compared) != requestPrefix_.left(compared)) {
     handOver(socket);
@@ -60,7 +65,7 @@ void UpgradeGate::inspect(QTcpSocket* socket)
   }
   const qsizetype end = head.indexOf("\r\n\r\n");
   if (end < 0) {
-    if (head.size() >= headLimit) {
+    if (head.size() >= RequestReader::headLimit) {
       socket->setProperty("orvaneGateDone", true);
       disconnect(socket, nullptr, this, nullptr);
       refuse(socket, "431 Request Header Fields Too Large");
@@ -86,9 +91,7 @@ void UpgradeGate::handOver(QTcpSocket* socket)
   socket->setProperty("orvaneGateDone", true);
   disconnect(socket, nullptr, this, nullptr);
   disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-  addPendingConnection(socket);
-  // What was peeked is still unread; the HTTP server only reads on a new readyRead.
-  QMetaObject::invokeMethod(socket, [socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
+  takeHttp_(socket);
 }
 
 }  // namespace orvane::server

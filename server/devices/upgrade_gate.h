@@ -8,15 +8,15 @@ namespace orvane::server {
 
 // The listening socket of the server. It reads the head of every new connection before anyone
 // else: a WebSocket upgrade to the channel's path goes to `takeUpgrade` with its target (which
-// answers a refusal itself, before any handshake), every other connection goes on unread to the
-// HTTP server that binds this one.
+// answers a refusal itself, before any handshake), every other connection goes on unread to
+// `takeHttp`.
 class UpgradeGate final : public QTcpServer {
   Q_OBJECT
 public:
   using UpgradeTaker = std::function<void(QTcpSocket* socket, const QUrl& target)>;
-  static constexpr qsizetype headLimit = 16 * 1024;
+  using ConnectionTaker = std::function<void(QTcpSocket* socket)>;
 
-  UpgradeGate(QString channelPath, UpgradeTaker takeUpgrade, QObject* parent = nullptr);
+  UpgradeGate(QString channelPath, UpgradeTaker takeUpgrade, ConnectionTaker takeHttp, QObject* parent = nullptr);
 
   // Answers a request with the status and no body, closes the connection and lets the socket go.
   static void refuse(QTcpSocket* socket, const QByteArray& status);
@@ -30,6 +30,7 @@ private:
 
   QByteArray requestPrefix_;
   UpgradeTaker takeUpgrade_;
+  ConnectionTaker takeHttp_;
 };
 
 }  // namespace orvane::server

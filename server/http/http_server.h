@@ -1,23 +1,25 @@
 #pragma once
 
 #include "fault_injection.h"
+#include "http_connection.h"
 #include "router.h"
 
-#include <QAbstractHttpServer>
 #include <QThreadPool>
+
+class QTcpSocket;
 
 namespace orvane::server {
 
-// The HTTP side of the server: parses requests (Qt HttpServer), applies injected faults, routes,
-// and writes the replies itself so that it can stream files, send ranges, delay or drop.
-class HttpServer final : public QAbstractHttpServer {
+// The HTTP side of the server: reads requests within their routes' body limits
+// (HttpConnection), applies injected faults, routes, and writes the replies itself so that it
+// can stream files, send ranges, delay or drop.
+class HttpServer final : public QObject {
   Q_OBJECT
 public:
   HttpServer(Router& router, FaultInjection& faults, QObject* parent = nullptr);
 
-protected:
-  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-  void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+  // Serves the connection from here on; what the gate peeked at is still unread.
+  void serve(QTcpSocket* socket);
 
 private:
   struct Delivery {
@@ -27,7 +29,8 @@ private:
     bool closeAfter = false;
     bool headOnly = false;
   };
-  void reply(QTcpSocket* socket, const Response& response, const Delivery& delivery);
+  void handle(HttpConnection& connection, Request request, bool keepAlive);
+  void reply(HttpConnection& connection, const Response& response, const Delivery& delivery);
 
   Router& router_;
   FaultInjection& faults_;

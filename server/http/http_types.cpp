@@ -20,6 +20,14 @@ Response Response::detail(int status, const QString& text)
   return json(status, QJsonDocument(QJsonObject{{QStringLiteral("detail"), text}}));
 }
 
+Response Response::bodyTooLarge(qsizetype limit)
+{
+  constexpr qsizetype mebibyte = 1024 * 1024;
+  const QString size = limit % mebibyte == 0 ? QStringLiteral("%1 MiB").arg(limit / mebibyte)
+                                              : QStringLiteral("%1 bytes").arg(limit);
+  return detail(413, QStringLiteral("The request body is too large (at most %1)").arg(size));
+}
+
 Response Response::html(int status, const QString& page)
 {
   return Response{status, {{"Content-Type", "text/html; charset=utf-8"}}, page.toUtf8()};

@@ -53,6 +53,8 @@ struct Response {
   static Response noContent() { return Response{204}; }
   // {"detail": text}
   static Response detail(int status, const QString& text);
+  // The 413 answer to a body over a route's limit.
+  static Response bodyTooLarge(qsizetype limit);
   static Response html(int status, const QString& page);
   // `work` runs on a worker thread and must not touch the database; `then` makes the reply from
   // its result back on the serving thread and may throw an HttpError like any handler.

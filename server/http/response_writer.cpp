@@ -29,8 +29,11 @@ QByteArray reasonPhrase(int status)
   case 416: return "Range Not Satisfiable";
   case 422: return "Unprocessable Content";
   case 429: return "Too Many Requests";
+  case 431: return "Request Header Fields Too Large";
   case 500: return "Internal Server Error";
+  case 501: return "Not Implemented";
   case 503: return "Service Unavailable";
+  case 505: return "HTTP Version Not Supported";
   default: return "Status";
   }
 }
@@ -38,8 +41,9 @@ QByteArray reasonPhrase(int status)
 // Sends the rest of a file whenever the socket has written what it had.
 class FileStreamer final : public QObject {
 public:
-  FileStreamer(QTcpSocket& socket, const FileBody& body, bool closeAfter)
-      : QObject(&socket), socket_(socket), file_(body.path), remaining_(body.length), closeAfter_(closeAfter)
+  FileStreamer(QTcpSocket& socket, const FileBody& body, bool closeAfter, std::function<void()> written)
+      : QObject(&socket), socket_(socket), file_(body.path), remaining_(body.length), closeAfter_(closeAfter),
+        written_(std::move(written))
   {
     if (!file_.open(QIODevice::ReadOnly) || !file_.seek(body.offset)) {
       socket_.abort();
@@ -66,6 +70,8 @@ private:
       disconnect(&socket_, nullptr, this, nullptr);
       if (closeAfter_)
         socket_.disconnectFromHost();
+      else if (written_)
+        written_();
       deleteLater();
     }
   }
@@ -74,11 +80,13 @@ private:
   QFile file_;
   qint64 remaining_;
   bool closeAfter_;
+  std::function<void()> written_;
 };
 
 }  // namespace
 
-void writeResponse(QTcpSocket& socket, const Response& response, bool closeAfter, bool headOnly)
+void writeResponse(QTcpSocket& socket, const Response& response, bool closeAfter, bool headOnly,
+                   std::function<void()> written)
 {
   const qint64 length = response.file ? response.file->length : response.body.size();
   QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
@@ -91,19 +99,17 @@ void writeResponse(QTcpSocket& socket, const Response& response, bool closeAfter
   head += "\r\n";
   socket.write(head);
 
-  if (headOnly) {
-    if (closeAfter)
-      socket.disconnectFromHost();
+  if (response.file && !headOnly) {
+    new FileStreamer(socket, *response.file, closeAfter, std::move(written));
     return;
   }
-  if (response.file) {
-    new FileStreamer(socket, *response.file, closeAfter);
-    return;
-  }
-  if (response.status != 204)
+  if (response.status != 204 && !headOnly)
     socket.write(response.body);
+  // A closing connection serves nothing more.
   if (closeAfter)
     socket.disconnectFromHost();
+  else if (written)
+    written();
 }
 
 }  // namespace orvane::server

@@ -2,19 +2,11 @@
 
 #include "http_error.h"
 
+#include "storage/database.h"
+
 #include <QDebug>
 
 namespace orvane::server {
-
-namespace {
-
-QString sizeText(qsizetype bytes)
-{
-  constexpr qsizetype mebibyte = 1024 * 1024;
-  return bytes % mebibyte == 0 ? QStringLiteral("%1 MiB").arg(bytes / mebibyte) : QStringLiteral("%1 bytes").arg(bytes);
-}
-
-}  // namespace
 
 void Router::add(QByteArray method, const QString& pattern, Handler handler, qsizetype bodyLimit)
 {
@@ -33,13 +25,20 @@ Response Router::dispatch(Request& request) const
     pathKnown = true;
     if (route.method != request.method)
       continue;
-    if (request.body.size() > route.bodyLimit)
-      return Response::detail(413, QStringLiteral("The request body is too large (at most %1)").arg(sizeText(route.bodyLimit)));
     request.pathArguments = match.capturedTexts().mid(1);
     return guarded(request, [&] { return route.handler(request); });
   }
   return pathKnown ? Response::detail(405, QStringLiteral("Method Not Allowed"))
                    : Response::detail(404, QStringLiteral("Not Found"));
+}
+
+qsizetype Router::bodyLimitFor(const QByteArray& method, const QString& path) const
+{
+  for (const Route& route : routes_) {
+    if (route.method == method && route.pattern.match(path).hasMatch())
+      return route.bodyLimit;
+  }
+  return defaultBodyLimit;
 }
 
 Response Router::guarded(const Request& request, const std::function<Response()>& step)
@@ -48,6 +47,9 @@ Response Router::guarded(const Request& request, const std::function<Response()>
     return step();
   } catch (const HttpError& refusal) {
     return refusal.response();
+  } catch (const DatabaseUnavailable& outage) {
+    // Logged once by the database when the outage began.
+    return Response::detail(503, QString::fromUtf8(outage.what()));
   } catch (const std::exception& error) {
     qWarning().noquote() << "Request" << request.method << request.path << "failed:" << error.what();
     return Response::detail(500, QStringLiteral("Internal server error"));

@@ -20,7 +20,10 @@ public:
   void add(QByteArray method, const QString& pattern, Handler handler, qsizetype bodyLimit = defaultBodyLimit);
   // The response of the matching route: 404 for an unknown path, 405 for a known path with another
   // method.
+  // The body has been read within the route's limit (bodyLimitFor).
   Response dispatch(Request& request) const;
+  // The most body the route of the method and path takes; the default for unknown routes.
+  qsizetype bodyLimitFor(const QByteArray& method, const QString& path) const;
   // What a handler step answers, with its refusals and faults turned into replies.
   static Response guarded(const Request& request, const std::function<Response()>& step);
 

@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include <QDebug>
 #include <QSqlError>
 #include <QUrl>
 #include <QUuid>
@@ -128,6 +129,10 @@ QSqlDatabase postgresConnection(const QString& location, const QString& name)
   connection.setUserName(address.userName(QUrl::FullyDecoded));
   if (!address.password().isEmpty())
     connection.setPassword(address.password(QUrl::FullyDecoded));
+  // No request waits long on a database that went away: connecting gives up after 5 s, and sent
+  // statements that get no answer (a cut network) after 10 s.
+  connection.setConnectOptions(QStringLiteral("connect_timeout=5;keepalives_idle=10;keepalives_interval=5;"
+                                              "keepalives_count=2;tcp_user_timeout=10000"));
   return connection;
 }
 
@@ -194,6 +199,22 @@ void Database::addSessionUseColumn()
 
 QSqlQuery Database::run(const QString& sql, std::initializer_list<QVariant> values)
 {
+  reconnectIfLost();
+  try {
+    return execute(sql, values);
+  } catch (const std::runtime_error& failure) {
+    if (dialect_ == Dialect::sqlite || connectionAnswers())
+      throw;
+    markLost(failure.what());
+    if (transactionDepth_ > 0)
+      throw DatabaseUnavailable();
+    reconnectIfLost();
+    return execute(sql, values);
+  }
+}
+
+QSqlQuery Database::execute(const QString& sql, std::initializer_list<QVariant> values)
+{
   QSqlQuery query(db());
   // PostgreSQL prepares no schema statements; those never take values, so they run as they are.
   if (values.size() == 0) {
@@ -208,6 +229,45 @@ QSqlQuery Database::run(const QString& sql, std::initializer_list<QVariant> valu
   if (!query.exec())
     throw std::runtime_error((QStringLiteral("Statement failed: ") + query.lastError().text()).toStdString());
   return query;
+}
+
+void Database::commit()
+{
+  QSqlDatabase connection = db();
+  if (connection.commit())
+    return;
+  const QString failure = connection.lastError().text();
+  if (dialect_ == Dialect::postgresql && !connectionAnswers()) {
+    markLost(qPrintable(failure));
+    throw DatabaseUnavailable();
+  }
+  throw std::runtime_error((QStringLiteral("The transaction could not be committed: ") + failure).toStdString());
+}
+
+// Whether the failure was the statement's own (the connection still answers) or the connection's.
+bool Database::connectionAnswers()
+{
+  QSqlQuery probe(db());
+  return probe.exec(QStringLiteral("SELECT 1"));
+}
+
+void Database::markLost(const char* failure)
+{
+  lost_ = true;
+  qWarning().noquote() << "The database cannot be reached; requests are answered 503 until it is back:" << failure;
+}
+
+void Database::reconnectIfLost()
+{
+  if (!lost_)
+    return;
+  QSqlDatabase connection = db();
+  connection.close();
+  if (!connection.open())
+    throw DatabaseUnavailable();
+  lost_ = false;
+  qWarning().noquote() << "The database is reachable again";
+  Q_EMIT reconnected();
 }
 
 QVariant Database::scalar(const QString& sql, std::initializer_list<QVariant> values)

@@ -16,8 +16,8 @@ namespace orvane::server {
 
 namespace {
 
-// The texts of the create form, checked before the upload is judged, so a correctable mistake
-// costs no upload.
+// The texts and the cover of the create form, checked before the upload is judged, so a
+// correctable mistake costs no upload.
 struct SongForm {
   QString uploadId;
   QString name;
@@ -25,6 +25,7 @@ struct SongForm {
   QString hexCode;
   QString lyrics;
   QByteArray cover;
+  QString coverExtension;
 };
 
 constexpr qsizetype maxLyricsCharacters = 20000;
@@ -61,7 +62,11 @@ SongForm readSongForm(const Request& request, qint64 maxCoverBytes)
     throw valueError(QStringLiteral("thumbnail"), QStringLiteral("a cover image is required"));
   if (thumbnail.body.size() > maxCoverBytes)
     throw HttpError(413, QStringLiteral("The cover is too large (at most %1 MB)").arg(maxCoverBytes / UploadLimits::mebibyte));
+  const std::optional<QString> coverExtension = imageExtensionOf(thumbnail.body);
+  if (!coverExtension)
+    throw HttpError(422, QStringLiteral("The cover must be a PNG, JPEG or WebP image."));
   form.cover = thumbnail.body;
+  form.coverExtension = *coverExtension;
   return form;
 }
 
@@ -120,13 +125,9 @@ Response UploadsApi::createSong(Request& request)
 {
   const QString userId = accounts_.requireUser(request);
   const SongForm form = readSongForm(request, limits_.maxCoverBytes);
-  // From here the upload is used up, whatever the outcome: a refused file leaves nothing behind.
+  // From here the upload is used up, whatever the outcome: audio that cannot be played will not
+  // become playable by sending it again, and a refused file leaves nothing behind.
   const QString partPath = sessions_.take(userId, form.uploadId);
-  const std::optional<QString> coverExtension = imageExtensionOf(form.cover);
-  if (!coverExtension) {
-    QFile::remove(partPath);
-    throw HttpError(422, QStringLiteral("The cover must be a PNG, JPEG or WebP image."));
-  }
   auto verdict = std::make_shared<Verdict>();
   return Response::afterWorker(
       [partPath, verdict] {
@@ -137,7 +138,7 @@ Response UploadsApi::createSong(Request& request)
         }
         return QVariant();
       },
-      [this, userId, form, partPath, verdict, coverExtension](const QVariant&) {
+      [this, userId, form, partPath, verdict](const QVariant&) {
         if (!verdict->audio) {
           QFile::remove(partPath);
           throw HttpError(422, verdict->refusal);
@@ -151,7 +152,7 @@ Response UploadsApi::createSong(Request& request)
         song.audioFile = partPath;
         song.audioExtension = verdict->audio->extension;
         song.cover = form.cover;
-        song.coverExtension = *coverExtension;
+        song.coverExtension = form.coverExtension;
         song.waveform = verdict->audio->waveform;
         song.loudnessLufs = verdict->audio->loudnessLufs;
         song.samplePeak = verdict->audio->samplePeak;

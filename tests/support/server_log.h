@@ -26,13 +26,14 @@ public:
   }
 
   // Whether any line written so far holds the text.
-  static bool contains(const QString& text)
+  static bool contains(const QString& text) { return count(text) > 0; }
+  // How many lines written so far hold the text.
+  static qsizetype count(const QString& text)
   {
-    for (const QString& line : lines()) {
-      if (line.contains(text))
-        return true;
-    }
-    return false;
+    qsizetype found = 0;
+    for (const QString& line : lines())
+      found += line.contains(text) ? 1 : 0;
+    return found;
   }
 
 private:

@@ -176,15 +176,119 @@ TEST_F(DeviceChannelTest, ASecondConnectionOfADeviceReplacesTheFirst)
   EXPECT_TRUE(other->ofType(QStringLiteral("gone")).isEmpty());
 }
 
-TEST_F(DeviceChannelTest, AnEndedSessionEndsItsChannel)
+struct SessionEnd {
+  const char* name;
+  // Ends the session `token` of the account with `password`; its other session `other` may be
+  // used, or end too.
+  std::function<void(HttpProbe& http, const QString& token, const QString& password, const QString& other)> end;
+  bool otherSessionLives;
+};
+
+void PrintTo(const SessionEnd& c, std::ostream* out) { *out << c.name; }
+
+class EndedSessions : public DeviceChannelTest, public ::testing::WithParamInterface<SessionEnd> {};
+
+TEST_P(EndedSessions, CloseTheirChannelsAtOnce)
 {
   const Account account = newAccount();
+  const QString other = signIn(account.email, account.password);
   auto gadget = device(account, QStringLiteral("gadget"));
-  ASSERT_TRUE(gadget->waitFor(QStringLiteral("devices")));
-  EXPECT_EQ(http().postJson(QStringLiteral("/auth/logout"), {}, account.token).status, 204);
-  gadget->send({{QStringLiteral("type"), QStringLiteral("ping")}});
-  EXPECT_TRUE(runUntil([&] { return gadget->closed; }));
-  EXPECT_TRUE(app().devices().devicesOf(account.id).isEmpty());
+  auto observer = std::make_unique<ChannelClient>(ChannelClient::addressOf(app().baseUrl(), other, QStringLiteral("observer")));
+  ASSERT_TRUE(observer->waitOpen());
+  ASSERT_TRUE(gadget->waitFor(QStringLiteral("devices"), 2));
+
+  GetParam().end(http(), account.token, account.password, other);
+  // No frame from the gadget: nothing but the end of the session can close its channel now.
+  ASSERT_TRUE(runUntil([&] { return gadget->closed; }));
+  EXPECT_EQ(gadget->socket->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+  if (GetParam().otherSessionLives) {
+    ASSERT_TRUE(observer->waitFor(QStringLiteral("gone")));
+    EXPECT_EQ(observer->ofType(QStringLiteral("gone")).first()[QStringLiteral("device")].toString(), QStringLiteral("gadget"));
+    EXPECT_FALSE(observer->closed);
+    EXPECT_EQ(app().devices().devicesOf(account.id).size(), 1);
+  } else {
+    ASSERT_TRUE(runUntil([&] { return observer->closed; }));
+    EXPECT_TRUE(app().devices().devicesOf(account.id).isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, EndedSessions,
+    ::testing::Values(
+        SessionEnd{"sign_out",
+                   [](HttpProbe& http, const QString& token, const QString&, const QString&) {
+                     EXPECT_EQ(http.postJson(QStringLiteral("/auth/logout"), {}, token).status, 204);
+                   },
+                   true},
+        SessionEnd{"password_changed_elsewhere",
+                   [](HttpProbe& http, const QString&, const QString& password, const QString& other) {
+                     EXPECT_EQ(http.postJson(QStringLiteral("/auth/change-password"),
+                                             {{QStringLiteral("current_password"), password},
+                                              {QStringLiteral("new_password"), QStringLiteral("a new horse")}},
+                                             other)
+                                   .status,
+                               204);
+                   },
+                   true},
+        SessionEnd{"account_deleted",
+                   [](HttpProbe& http, const QString& token, const QString& password, const QString&) {
+                     EXPECT_EQ(http.send("DELETE", QStringLiteral("/auth/account"),
+                                         QJsonDocument(QJsonObject{{QStringLiteral("password"), password}}).toJson(),
+                                         token, {{"Content-Type", "application/json"}})
+                                   .status,
+                               204);
+                   },
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceChannelTest, ExpiredSessionsCloseTheirChannelsWithThePurge)
+{
+  const Account account = newAccount();
+  auto idle = device(account, QStringLiteral("idle"));
+  ASSERT_TRUE(idle->waitFor(QStringLiteral("devices")));
+  advanceServerClock(31LL * 24 * 60 * 60);
+  app().purgeExpired();
+  EXPECT_TRUE(runUntil([&] { return idle->closed; }));
+}
+
+// With PostgreSQL: the relay between servers.
+
+TEST_F(DeviceChannelTest, StatesForDevicesOfThisServerStayOutOfTheDatabase)
+{
+  if (!app().relay())
+    GTEST_SKIP() << "needs PostgreSQL";
+  const Account account = newAccount();
+  auto player = device(account, QStringLiteral("player"));
+  auto remote = device(account, QStringLiteral("remote"));
+  ASSERT_TRUE(player->waitFor(QStringLiteral("devices"), 2));
+  for (int i = 0; i < 5; ++i)
+    player->send({{QStringLiteral("type"), QStringLiteral("state")}, {QStringLiteral("data"), QJsonObject()}});
+  ASSERT_TRUE(remote->waitFor(QStringLiteral("state"), 5));
+  const QVariant written = app().context().db.scalar(QStringLiteral("SELECT COUNT(*) FROM channel_frames WHERE user_id = ?"),
+                                                     {account.id});
+  EXPECT_EQ(written.toInt(), 0);
+}
+
+TEST_F(DeviceChannelTest, DevicesOfAServerThatDiedSilentlyAreToldGone)
+{
+  if (!app().relay())
+    GTEST_SKIP() << "needs PostgreSQL";
+  const Account account = newAccount();
+  auto controller = device(account, QStringLiteral("controller"));
+  ASSERT_TRUE(controller->waitFor(QStringLiteral("devices")));
+  // The row a killed server left behind: its last heartbeat was just now.
+  const qint64 now = app().context().now().toMSecsSinceEpoch();
+  app().context().db.run(QStringLiteral("INSERT INTO channel_devices (user_id, device_id, name, platform, process_id, "
+                                        "joined_at, seen_at) VALUES (?, 'tv', 'TV', 'linux', 'killed', ?, ?)"),
+                         {account.id, now, now});
+  EXPECT_EQ(app().devices().devicesOf(account.id).size(), 2);
+
+  advanceServerClock(server::ChannelRelay::aliveMilliseconds / 1000 + 1);
+  app().relay()->heartbeat();
+  ASSERT_TRUE(controller->waitFor(QStringLiteral("gone")));
+  EXPECT_EQ(controller->ofType(QStringLiteral("gone")).first()[QStringLiteral("device")].toString(), QStringLiteral("tv"));
+  ASSERT_TRUE(runUntil([&] { return controller->listedIds() == QStringList{QStringLiteral("controller")}; }));
+  EXPECT_FALSE(controller->closed);
 }
 
 }  // namespace

@@ -197,13 +197,22 @@ TEST_F(Uploads, OpeningChecksTheSizeAndTheSession)
   EXPECT_EQ(opened.json().value(QStringLiteral("chunk_size")).toInteger(), pieceBytes);
 }
 
-TEST_F(Uploads, FieldMistakesLeaveTheUploadForAnotherTry)
+TEST_F(Uploads, FieldAndCoverMistakesLeaveTheUploadForAnotherTry)
 {
-  const QString id = uploaded(mp3());
+  const QByteArray audio = mp3();
+  const QString id = uploaded(audio);
   EXPECT_EQ(create(id, pngCover, "   ").status, 422);
   EXPECT_EQ(create(id, pngCover, "Tone", "12345g").status, 422);
   EXPECT_EQ(create(id, pngCover, "Tone", "123").status, 422);
   EXPECT_EQ(create(id, QByteArray(64 * 1024 + 1, 'x')).status, 413);
+  const ProbeReply executableCover = create(id, QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(200, '\0'));
+  EXPECT_EQ(executableCover.status, 422);
+  EXPECT_TRUE(executableCover.detail().contains(QStringLiteral("PNG, JPEG or WebP"))) << executableCover.body.toStdString();
+
+  const ProbeReply kept = http().get(QStringLiteral("/song/uploads/") + id, owner.token);
+  EXPECT_EQ(kept.status, 200);
+  EXPECT_EQ(kept.json().value(QStringLiteral("received")).toInteger(), audio.size());
+  EXPECT_TRUE(hasPartFile(id));
   EXPECT_EQ(create(id).status, 201);
 }
 
@@ -237,9 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                     pngCover, QStringLiteral("not audio")},
         BadFileCase{"mp3_cut_in_half", [] { const QByteArray a = Uploads::mp3(); return a.left(a.size() / 2); }, pngCover,
                     QStringLiteral("incomplete")},
-        BadFileCase{"mp3_head_only", [] { return Uploads::mp3().left(600); }, pngCover, QString()},
-        BadFileCase{"executable_cover", [] { return Uploads::mp3(); }, QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(200, '\0'),
-                    QStringLiteral("PNG, JPEG or WebP")}),
+        BadFileCase{"mp3_head_only", [] { return Uploads::mp3().left(600); }, pngCover, QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Uploads, IdleSessionsExpireWithTheirPartFiles)

@@ -1,0 +1,90 @@
+#include "http_connection.h"
+
+#include "response_writer.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#if defined(Q_OS_LINUX)
+#  include <sys/socket.h>
+#endif
+
+namespace orvane::server {
+
+namespace {
+
+// How long a refused client may go on sending (read and dropped) before the connection is cut.
+constexpr std::chrono::seconds lingerLimit{2};
+
+// Ends the sending side only. Closing outright while the client still sends would answer its
+// data with a reset, which can destroy the refusal before the client reads it.
+void stopSending(QTcpSocket& socket)
+{
+#if defined(Q_OS_LINUX)
+  ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
+#else
+  socket.disconnectFromHost();
+#endif
+}
+
+}  // namespace
+
+HttpConnection::HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limitFor, Serve serve)
+    : QObject(socket), socket_(socket), reader_(std::move(limitFor)), serve_(std::move(serve))
+{
+  socket_->setReadBufferSize(readAhead);
+  connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
+  connect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
+  // What the gate peeked at is already waiting.
+  QMetaObject::invokeMethod(this, &HttpConnection::readRequests, Qt::QueuedConnection);
+}
+
+void HttpConnection::replied()
+{
+  serving_ = false;
+  QMetaObject::invokeMethod(this, &HttpConnection::readRequests, Qt::QueuedConnection);
+}
+
+void HttpConnection::readRequests()
+{
+  while (!serving_ && !refused_ && socket_->state() == QAbstractSocket::ConnectedState) {
+    reader_.append(socket_->read(readAhead));
+    switch (reader_.next()) {
+    case RequestReader::Step::waiting:
+      if (socket_->bytesAvailable() > 0)
+        continue;
+      return;
+    case RequestReader::Step::continueWanted:
+      socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
+      continue;
+    case RequestReader::Step::refused:
+      refuse(reader_.refusal());
+      return;
+    case RequestReader::Step::complete:
+      serving_ = true;
+      serve_(*this, reader_.take(), reader_.keepsAlive());
+      continue;
+    }
+  }
+}
+
+void HttpConnection::refuse(const Response& refusal)
+{
+  refused_ = true;
+  disconnect(socket_, &QTcpSocket::readyRead, this, nullptr);
+  Response closing = refusal;
+  closing.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
+  writeResponse(*socket_, closing, false);
+  connect(socket_, &QTcpSocket::readyRead, this, [this] { socket_->skip(socket_->bytesAvailable()); });
+  socket_->skip(socket_->bytesAvailable());
+  const auto stopWhenWritten = [this] {
+    if (socket_->bytesToWrite() == 0)
+      stopSending(*socket_);
+  };
+  connect(socket_, &QTcpSocket::bytesWritten, this, stopWhenWritten);
+  socket_->flush();
+  stopWhenWritten();
+  QTimer::singleShot(lingerLimit, socket_, [socket = socket_] { socket->abort(); });
+}
+
+}  // namespace orvane::server

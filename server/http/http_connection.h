@@ -1,0 +1,40 @@
+#pragma once
+
+#include "request_reader.h"
+
+#include <QObject>
+
+class QTcpSocket;
+
+namespace orvane::server {
+
+// One client connection of the HTTP server. It reads the requests in small steps, one at a time:
+// the next is read only once the reply to the last has gone out, so replies keep the order of
+// the requests and a client that sends ahead waits in its own socket buffers, not in ours.
+class HttpConnection final : public QObject {
+  Q_OBJECT
+public:
+  // Serves one request; calls connection.replied() once its reply is written.
+  using Serve = std::function<void(HttpConnection& connection, Request request, bool keepAlive)>;
+  // Qt reads at most this much ahead of the reader.
+  static constexpr qint64 readAhead = 256 * 1024;
+
+  // Becomes the socket's child; the socket deletes itself when the client leaves.
+  HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limitFor, Serve serve);
+
+  QTcpSocket& socket() const { return *socket_; }
+  // The reply to the last request has been written: the next request may be read.
+  void replied();
+
+private:
+  void readRequests();
+  void refuse(const Response& refusal);
+
+  QTcpSocket* socket_;
+  RequestReader reader_;
+  Serve serve_;
+  bool serving_ = false;
+  bool refused_ = false;  // nothing more is read or answered
+};
+
+}  // namespace orvane::server
