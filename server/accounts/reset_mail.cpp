@@ -39,20 +39,10 @@ QByteArray resetCodeMessage(const ServerContext& context, const QString& email, 
   return message.toUtf8();
 }
 
-void sendResetCode(const ServerContext& context, const QString& email, const QString& code)
+namespace {
+
+void startSendmail(const ServerContext& context, const QString& email, const QString& code)
 {
-  if (context.demo)
-    qInfo().noquote() << QStringLiteral("Password reset code for %1: %2 (valid for 15 minutes)").arg(email, code);
-  if (context.sendmailProgram.isEmpty()) {
-    if (!context.demo)
-      qWarning().noquote() << "No mail program is configured (--sendmail): the reset code for" << email
-                           << "could not be sent";
-    return;
-  }
-  if (!isSafeHeaderValue(email)) {
-    qWarning().noquote() << "Refused to mail a reset code to an address with control characters";
-    return;
-  }
   auto* sendmail = new QProcess(QCoreApplication::instance());
   QObject::connect(sendmail, &QProcess::finished, sendmail, [sendmail, email](int exitCode, QProcess::ExitStatus status) {
     if (status != QProcess::NormalExit || exitCode != 0)
@@ -68,6 +58,29 @@ void sendResetCode(const ServerContext& context, const QString& email, const QSt
   sendmail->start(context.sendmailProgram, {QStringLiteral("-t"), QStringLiteral("-i")});
   sendmail->write(resetCodeMessage(context, email, code));
   sendmail->closeWriteChannel();
+}
+
+}  // namespace
+
+void sendResetCode(const ServerContext& context, const QString& email, const QString& code)
+{
+  if (context.demo)
+    qInfo().noquote() << QStringLiteral("Password reset code for %1: %2 (valid for 15 minutes)").arg(email, code);
+  if (context.sendmailProgram.isEmpty()) {
+    if (!context.demo)
+      qWarning().noquote() << "No mail program is configured (--sendmail): the reset code for" << email
+                           << "could not be sent";
+    return;
+  }
+  if (!isSafeHeaderValue(email)) {
+    qWarning().noquote() << "Refused to mail a reset code to an address with control characters";
+    return;
+  }
+  // Requests run on worker threads without an event loop; the mail program is watched from the
+  // main thread's.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [context, email, code] {
+    startSendmail(context, email, code);
+  });
 }
 
 }  // namespace orvane::server

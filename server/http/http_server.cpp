@@ -23,6 +23,9 @@ namespace orvane::server {
 
 namespace {
 
+// Enough for a few requests to wait on the database side by side; each holds a connection.
+constexpr int databaseWorkers = 4;
+
 // Hashing yields to serving: a lower priority (nice 10) for the worker thread that runs it, so a
 // burst of sign-ins takes CPU time only where replies and streams leave it.
 void yieldToServing()
@@ -54,6 +57,9 @@ HttpServer::HttpServer(Router& router, FaultInjection& faults, QObject* parent)
     : QObject(parent), router_(router), faults_(faults)
 {
   workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+  databaseWork_.setMaxThreadCount(databaseWorkers);
+  // The threads keep their connections for the server's life.
+  databaseWork_.setExpiryTimeout(-1);
 }
 
 void HttpServer::serve(QTcpSocket* socket)
@@ -83,7 +89,18 @@ void HttpServer::handle(HttpConnection& connection, Request request, bool keepAl
   if (fault && fault->status)
     reply(connection, Response::detail(*fault->status, QStringLiteral("Injected fault")), delivery);
   else
-    reply(connection, router_.dispatch(request), delivery);
+    answer(connection, [this, request]() mutable { return router_.dispatch(request); }, delivery);
+}
+
+void HttpServer::answer(HttpConnection& connection, std::function<Response()> step, const Delivery& delivery)
+{
+  // The connection belongs to its socket: a client that leaves takes the pending reply with it.
+  auto* watcher = new QFutureWatcher<Response>(&connection);
+  connect(watcher, &QFutureWatcherBase::finished, &connection, [this, watcher, delivery, connection = &connection] {
+    watcher->deleteLater();
+    reply(*connection, watcher->result(), delivery);
+  });
+  watcher->setFuture(QtConcurrent::run(&databaseWork_, std::move(step)));
 }
 
 void HttpServer::reply(HttpConnection& connection, const Response& response, const Delivery& delivery)
@@ -99,7 +116,9 @@ void HttpServer::reply(HttpConnection& connection, const Response& response, con
       Request origin;
       origin.method = delivery.method;
       origin.path = delivery.path;
-      reply(*connection, Router::guarded(origin, [&] { return step->then(watcher->result()); }), delivery);
+      answer(*connection, [origin, step, result = watcher->result()] {
+        return Router::guarded(origin, [&] { return step->then(result); });
+      }, delivery);
     });
     watcher->setFuture(QtConcurrent::run(&workers_, [work = step->work] {
       yieldToServing();

@@ -30,12 +30,17 @@ private:
     bool headOnly = false;
   };
   void handle(HttpConnection& connection, Request request, bool keepAlive);
+  // Runs a step that uses the database on one of its workers, then replies.
+  void answer(HttpConnection& connection, std::function<Response()> step, const Delivery& delivery);
   void reply(HttpConnection& connection, const Response& response, const Delivery& delivery);
 
   Router& router_;
   FaultInjection& faults_;
   // Slow steps (password hashing) run here, leaving one core to the serving thread.
   QThreadPool workers_;
+  // Handlers run here, each thread with a database connection of its own: the serving thread
+  // never waits for a statement, and a slow one holds up only its own request.
+  QThreadPool databaseWork_;
 };
 
 }  // namespace orvane::server

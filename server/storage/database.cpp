@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QSqlError>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 
@@ -139,29 +140,65 @@ QSqlDatabase postgresConnection(const QString& location, const QString& name)
 }  // namespace
 
 Database::Database(const QString& location)
-    : connectionName_(QStringLiteral("orvane-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+    : location_(location),
+      namePrefix_(QStringLiteral("orvane-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
       dialect_(isPostgresAddress(location) ? Dialect::postgresql : Dialect::sqlite)
 {
-  QSqlDatabase database;
-  if (dialect_ == Dialect::postgresql) {
-    database = postgresConnection(location, connectionName_);
-  } else {
-    database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    database.setDatabaseName(location);
-  }
-  if (!database.open())
-    throw std::runtime_error((QStringLiteral("Cannot open the database: ") + database.lastError().text()).toStdString());
-  if (dialect_ == Dialect::sqlite) {
-    run(QStringLiteral("PRAGMA foreign_keys = ON"));
+  connection();
+  if (dialect_ == Dialect::sqlite)
     run(QStringLiteral("PRAGMA journal_mode = WAL"));
-  }
   migrate();
 }
 
 Database::~Database()
 {
-  QSqlDatabase::database(connectionName_).close();
-  QSqlDatabase::removeDatabase(connectionName_);
+  // The worker threads have ended by now; their connections go with this one.
+  for (const auto& [thread, connection] : connections_) {
+    connection->prepared.clear();
+    QSqlDatabase::removeDatabase(connection->name);
+  }
+}
+
+Database::ThreadConnection& Database::connection() const
+{
+  const QMutexLocker locked(&connectionsMutex_);
+  std::unique_ptr<ThreadConnection>& entry = connections_[QThread::currentThread()];
+  if (!entry) {
+    const bool first = connections_.size() == 1;
+    const QString name = namePrefix_ + u'-' + QString::number(connections_.size());
+    try {
+      open(name);
+    } catch (const std::runtime_error&) {
+      // Only the first connection, made at start, fails the server; later ones wait for the
+      // database like any statement.
+      if (first)
+        throw;
+      throw DatabaseUnavailable();
+    }
+    entry = std::make_unique<ThreadConnection>(ThreadConnection{name});
+  }
+  return *entry;
+}
+
+void Database::open(const QString& name) const
+{
+  QSqlDatabase database;
+  if (dialect_ == Dialect::postgresql) {
+    database = postgresConnection(location_, name);
+  } else {
+    database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    database.setDatabaseName(location_);
+    // Writers on other threads' connections are waited for, not failed.
+    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+  }
+  if (!database.open()) {
+    const QString failure = database.lastError().text();
+    database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    throw std::runtime_error((QStringLiteral("Cannot open the database: ") + failure).toStdString());
+  }
+  if (dialect_ == Dialect::sqlite)
+    QSqlQuery(database).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
 }
 
 void Database::migrate()
@@ -206,7 +243,7 @@ QSqlQuery Database::run(const QString& sql, std::initializer_list<QVariant> valu
     if (dialect_ == Dialect::sqlite || connectionAnswers())
       throw;
     markLost(failure.what());
-    if (transactionDepth_ > 0)
+    if (connection().transactionDepth > 0)
       throw DatabaseUnavailable();
     reconnectIfLost();
     return execute(sql, values);
@@ -215,19 +252,37 @@ QSqlQuery Database::run(const QString& sql, std::initializer_list<QVariant> valu
 
 QSqlQuery Database::execute(const QString& sql, std::initializer_list<QVariant> values)
 {
-  QSqlQuery query(db());
   // PostgreSQL prepares no schema statements; those never take values, so they run as they are.
   if (values.size() == 0) {
+    QSqlQuery query(db());
     if (!query.exec(sql))
       throw std::runtime_error((QStringLiteral("Statement failed: ") + query.lastError().text()).toStdString());
     return query;
   }
-  if (!query.prepare(sql))
-    throw std::runtime_error((QStringLiteral("Bad statement: ") + query.lastError().text()).toStdString());
+  QSqlQuery query = prepared(sql);
+  int position = 0;
   for (const QVariant& value : values)
-    query.addBindValue(value);
+    query.bindValue(position++, value);
   if (!query.exec())
     throw std::runtime_error((QStringLiteral("Statement failed: ") + query.lastError().text()).toStdString());
+  return query;
+}
+
+QSqlQuery Database::prepared(const QString& sql)
+{
+  // Preparing costs PostgreSQL two more round trips (PREPARE, DEALLOCATE) than the statement
+  // itself, so each connection keeps its statements prepared. SQLite prepares in-process; a kept
+  // statement there would hold its read snapshot open between uses.
+  ThreadConnection& current = connection();
+  if (dialect_ == Dialect::postgresql) {
+    if (const auto kept = current.prepared.constFind(sql); kept != current.prepared.cend())
+      return *kept;
+  }
+  QSqlQuery query(db());
+  if (!query.prepare(sql))
+    throw std::runtime_error((QStringLiteral("Bad statement: ") + query.lastError().text()).toStdString());
+  if (dialect_ == Dialect::postgresql)
+    current.prepared.insert(sql, query);
   return query;
 }
 
@@ -253,21 +308,28 @@ bool Database::connectionAnswers()
 
 void Database::markLost(const char* failure)
 {
-  lost_ = true;
-  qWarning().noquote() << "The database cannot be reached; requests are answered 503 until it is back:" << failure;
+  connection().lost = true;
+  // Every thread's connection notices on its own; the log tells of the outage once.
+  if (!outage_.exchange(true))
+    qWarning().noquote() << "The database cannot be reached; requests are answered 503 until it is back:" << failure;
 }
 
 void Database::reconnectIfLost()
 {
-  if (!lost_)
+  ThreadConnection& current = connection();
+  if (!current.lost)
     return;
-  QSqlDatabase connection = db();
-  connection.close();
-  if (!connection.open())
+  // Statements prepared on the old connection are gone with it.
+  current.prepared.clear();
+  QSqlDatabase database = db();
+  database.close();
+  if (!database.open())
     throw DatabaseUnavailable();
-  lost_ = false;
-  qWarning().noquote() << "The database is reachable again";
-  Q_EMIT reconnected();
+  current.lost = false;
+  if (outage_.exchange(false))
+    qWarning().noquote() << "The database is reachable again";
+  if (QThread::currentThread() == thread())
+    Q_EMIT reconnected();
 }
 
 QVariant Database::scalar(const QString& sql, std::initializer_list<QVariant> values)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -7,7 +9,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace orvane::server {
@@ -22,6 +27,8 @@ public:
 // The server's database: a SQLite file, or PostgreSQL for several server processes. Every
 // statement is prepared and takes its values as bound parameters; no outside text is ever part
 // of SQL. The statements are written for both.
+// Each thread that uses it gets a connection of its own (a connection serves one thread only), so
+// handlers on several worker threads run their statements side by side.
 // A PostgreSQL server can go away (a restart, a failover, a network cut) and come back: a
 // statement that fails on a lost connection opens a new one and runs again; while none can be
 // opened, statements throw DatabaseUnavailable. The outage is logged once, when it starts.
@@ -35,7 +42,8 @@ public:
   explicit Database(const QString& location);
   ~Database() override;
 
-  // Runs a statement with positional values; throws std::runtime_error when it fails.
+  // Runs a statement with positional values; throws std::runtime_error when it fails. Read the
+  // result before the same statement runs again on this thread (it is kept prepared).
   QSqlQuery run(const QString& sql, std::initializer_list<QVariant> values = {});
   // The first column of the first row, or an invalid QVariant.
   QVariant scalar(const QString& sql, std::initializer_list<QVariant> values = {});
@@ -47,41 +55,54 @@ public:
   {
     reconnectIfLost();
     db().transaction();
-    ++transactionDepth_;
+    ++connection().transactionDepth;
     try {
       work();
     } catch (...) {
-      --transactionDepth_;
+      --connection().transactionDepth;
       db().rollback();
       throw;
     }
-    --transactionDepth_;
+    --connection().transactionDepth;
     commit();
   }
 
   Dialect dialect() const { return dialect_; }
-  // For PostgreSQL's notifications (LISTEN/NOTIFY).
+  // For PostgreSQL's notifications (LISTEN/NOTIFY): the driver of the calling thread's connection.
   QSqlDriver* driver() const { return db().driver(); }
 
 Q_SIGNALS:
-  // A new connection replaced a lost one: what lived on the old one (notification
-  // subscriptions, the state it was told) must be set up again.
+  // A new connection replaced the lost one of the thread that made this object: what lived on the
+  // old one (notification subscriptions, the state it was told) must be set up again.
   void reconnected();
 
 private:
-  QSqlDatabase db() const { return QSqlDatabase::database(connectionName_); }
+  struct ThreadConnection {
+    QString name;
+    bool lost = false;
+    int transactionDepth = 0;
+    // By statement text; a result must be read before its statement runs again on the thread.
+    QHash<QString, QSqlQuery> prepared;
+  };
+  // The calling thread's connection, made and opened on its first statement.
+  ThreadConnection& connection() const;
+  void open(const QString& name) const;
+  QSqlDatabase db() const { return QSqlDatabase::database(connection().name); }
   void migrate();
   void addSessionUseColumn();
   void commit();
   QSqlQuery execute(const QString& sql, std::initializer_list<QVariant> values);
+  QSqlQuery prepared(const QString& sql);
   bool connectionAnswers();
   void reconnectIfLost();
   void markLost(const char* failure);
 
-  QString connectionName_;
+  QString location_;
+  QString namePrefix_;
   Dialect dialect_;
-  bool lost_ = false;
-  int transactionDepth_ = 0;
+  mutable QMutex connectionsMutex_;
+  mutable std::map<const QThread*, std::unique_ptr<ThreadConnection>> connections_;
+  std::atomic<bool> outage_ = false;
 };
 
 }  // namespace orvane::server

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -64,6 +65,7 @@ UploadSession UploadSessions::find(const QString& ownerId, const QString& id) co
 
 UploadSession UploadSessions::append(const QString& ownerId, const QString& id, qint64 offset, const QByteArray& piece)
 {
+  const QMutexLocker oneAtATime(&changing_);
   UploadSession session = find(ownerId, id);
   if (offset != session.received)
     throw HttpError(Response::json(409, QJsonDocument(QJsonObject{
@@ -95,6 +97,7 @@ UploadSession UploadSessions::append(const QString& ownerId, const QString& id, 
 
 void UploadSessions::drop(const QString& ownerId, const QString& id)
 {
+  const QMutexLocker oneAtATime(&changing_);
   find(ownerId, id);
   context_.db.run(QStringLiteral("DELETE FROM upload_sessions WHERE id = ?"), {id});
   QFile::remove(partPath(id));
@@ -102,6 +105,7 @@ void UploadSessions::drop(const QString& ownerId, const QString& id)
 
 QString UploadSessions::take(const QString& ownerId, const QString& id)
 {
+  const QMutexLocker oneAtATime(&changing_);
   const UploadSession session = find(ownerId, id);
   if (!session.complete())
     throw HttpError(409, QStringLiteral("The upload is not complete: %1 of %2 bytes received").arg(session.received).arg(session.size));
@@ -111,6 +115,7 @@ QString UploadSessions::take(const QString& ownerId, const QString& id)
 
 void UploadSessions::purgeExpired()
 {
+  const QMutexLocker oneAtATime(&changing_);
   const qint64 oldest = context_.nowSeconds() - limits_.idleSeconds;
   QSqlQuery expired = context_.db.run(QStringLiteral("SELECT id FROM upload_sessions WHERE updated_at < ?"), {oldest});
   while (expired.next())

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QString>
 
 namespace orvane::server {
@@ -48,6 +49,9 @@ private:
 
   ServerContext& context_;
   UploadLimits limits_;
+  // Requests run on several threads: two pieces for one session must not both pass the check of
+  // the bytes held, nor a piece race the session's end.
+  QMutex changing_;
 };
 
 }  // namespace orvane::server
