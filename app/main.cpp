@@ -119,12 +119,13 @@ QCoro::Task<> main(AppRun& run)
       run.desktopWindow =
           co_await DesktopWindow::init(*run.platform.windowController, *run.platform.trayIcon, run.assetFolder);
     } else {
-      // Without the tray there would be no way back to a minimised window, nor to quit: closing
-      // the window ends the program instead.
       logDiagnostic(QStringLiteral("A native plug-in is not available: "),
                     run.platform.windowController ? TrayIcon::serviceName : WindowController::serviceName);
-      QGuiApplication::setQuitOnLastWindowClosed(true);
     }
+    // Without a tray (none yet, or no plug-in) there would be no way back to a minimised window,
+    // nor to quit: the close button is not turned into minimising then, and closing the window
+    // ends the program. With a tray the window never closes until "Quit".
+    QGuiApplication::setQuitOnLastWindowClosed(true);
 
     auto preferences = std::make_unique<JsonFilePreferences>(
         QDir(run.platform.standardFolders->applicationSupport()).filePath(QStringLiteral("preferences.json")));

@@ -32,9 +32,10 @@ Item {
     SnackbarHost {
         parent: Overlay.overlay
         z: 1000
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        // The overlay exists once the root is in its window.
+        anchors.left: parent ? parent.left : undefined
+        anchors.right: parent ? parent.right : undefined
+        anchors.bottom: parent ? parent.bottom : undefined
         // Above the bottom navigation bar while it is shown.
         anchors.bottomMargin: navigation.router.shellShown ? 64 : 0
     }

@@ -180,7 +180,8 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   const quint64 mine = ++openCount_;
   settle();  // an older open still waiting learns that it was overtaken
   const PlayerState stateBefore = state();
-  opening_ = {mine};
+  opening_ = Opening{};
+  opening_.number = mine;
   holding_ = true;
   engine_.paused = true;  // asked for below; libmpv reports only a change
   position_ = startAt;

@@ -120,13 +120,15 @@ struct BadFile {
   std::function<QByteArray(const QString& folder)> audio;
   QByteArray cover;  // empty: a real PNG
   QString message;
+  // A refused cover leaves the audio on the server, for the same upload with another cover.
+  bool keepsTheUpload = false;
 };
 
 void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
 
 class BadFiles : public UploadToServer, public ::testing::WithParamInterface<BadFile> {};
 
-TEST_P(BadFiles, EndWithAClearMessageLeavingNoSongAndNoPartFile)
+TEST_P(BadFiles, EndWithAClearMessageLeavingNoSong)
 {
   const BadFile& c = GetParam();
   const int before = songs();
@@ -135,7 +137,7 @@ TEST_P(BadFiles, EndWithAClearMessageLeavingNoSongAndNoPartFile)
   ASSERT_FALSE(result.isSuccess());
   EXPECT_EQ(result.failure()->message, c.message);
   EXPECT_EQ(songs(), before);
-  EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(u' ').toStdString();
+  EXPECT_EQ(partFiles().size(), c.keepsTheUpload ? 1 : 0) << partFiles().join(u' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {}, QStringLiteral("The audio file is incomplete: it ends before its stated length.")},
         BadFile{"empty_file", [](const QString&) { return QByteArray(); }, {}, QStringLiteral("The song file is empty.")},
         BadFile{"executable_cover", toneMp3, QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(300, '\0'),
-                QStringLiteral("The cover must be a PNG, JPEG or WebP image.")}),
+                QStringLiteral("The cover must be a PNG, JPEG or WebP image."), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

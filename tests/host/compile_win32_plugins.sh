@@ -10,21 +10,23 @@ source_dir=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 qt=/usr/include/x86_64-linux-gnu/qt6
-# The key store's headers are included as <qt6keychain/…> from /usr/include, which cannot be on
-# the path as a whole: its C library headers are Linux's. A folder with just that one link stands in.
+# The key store's and libmpv's headers are included as <qt6keychain/…> and <mpv/…> from
+# /usr/include, which cannot be on the path as a whole: its C library headers are Linux's. A
+# folder with just those links stands in.
 mkdir "$out/include"
 ln -s /usr/include/qt6keychain "$out/include/qt6keychain"
+ln -s /usr/include/mpv "$out/include/mpv"
 
 flags=(-std=c++20 -fsyntax-only -D_WIN32_WINNT=0x0A00 -DUNICODE -D_UNICODE -DORVANE_PLUGIN_BUILDING
        -Wall -Wextra -Werror
        -I"$source_dir/engine/include" -I"$source_dir/plugins" -I"$source_dir/plugins/audio_player" -I"$source_dir/app"
        -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets" -isystem "$qt/QtNetwork"
-       -isystem "$qt/QtMultimedia" -isystem /usr/include/qcoro6 -isystem /usr/include/qcoro6/qcoro
+       -isystem /usr/include/qcoro6 -isystem /usr/include/qcoro6/qcoro
        -isystem "$out/include")
 for file in "$source_dir"/plugins/*/*.cpp; do
   case $(basename "$file") in
     # Compiled in full by compile_win32_host.sh; the MPRIS media controls are built on Linux only.
-    *_win32.cpp | mpris_*) continue ;;
+    *_win32.cpp | mpris_* | mpv_session.cpp) continue ;;
   esac
   x86_64-w64-mingw32-g++ "${flags[@]}" "$file"
 done

@@ -31,11 +31,7 @@ std::optional<QString> ServerConstats::_fromEnv()
   return value->trimmed();
 }
 
-QString ServerConstats::defaultUrl()
-{
-  const QString configured = _fromEnv().value_or(QStringLiteral(ORVANE_DEFAULT_SERVER_URL));
-  return normaliseServerAddress(configured).value_or(configured);
-}
+QString ServerConstats::defaultUrl() { return _fromEnv().value_or(QStringLiteral(ORVANE_DEFAULT_SERVER_URL)); }
 
 QString ServerConstats::productionUrl() { return chosenServer().value_or(defaultUrl()); }
 
@@ -45,8 +41,10 @@ void ServerConstats::setHomeServer(std::optional<QString> address) { homeServer(
 
 QString ServerConstats::scopedToServer(const QString& name)
 {
-  const QString server = productionUrl();
-  if (server == homeServer().value_or(defaultUrl()))
+  // Compared and tagged as normalised: "HTTPS://Host:443/" is the same server as "https://host".
+  const auto normalised = [](const QString& address) { return normaliseServerAddress(address).value_or(address); };
+  const QString server = normalised(productionUrl());
+  if (server == normalised(homeServer().value_or(defaultUrl())))
     return name;
   return name + u'@' + serverTag(server);
 }

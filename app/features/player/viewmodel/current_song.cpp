@@ -22,6 +22,15 @@ NowPlayingItem nowPlayingOf(const SongModel& song, const QUrl& artwork)
   return {song.id, song.songName, song.artist, artwork.isValid() ? artwork : QUrl()};
 }
 
+// The saved copy on this device when its file is there.
+std::optional<QUrl> savedCopyOf(const Downloads& downloads, const SongModel& song)
+{
+  const std::optional<QString> path = downloads.audioPathFor(song.id);
+  if (path && QFile::exists(*path))
+    return QUrl::fromLocalFile(*path);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<SongModel> CurrentSong::build()
@@ -87,7 +96,7 @@ QCoro::Task<> CurrentSong::_load(SongModel song, Milliseconds position)
   const int mine = ++loadToken_;
   loading_ = true;
   auto downloads = ref().readHolder(downloadsProvider);
-  const std::optional<QString> savedAudio = downloads->audioPathFor(song.id);
+  const std::optional<QUrl> savedFile = savedCopyOf(*downloads, song);
   const NowPlayingItem item = nowPlayingOf(song, downloads->coverFor(song));
   bool tooSlow = false;
   AudioPlayer& player = _player();
@@ -97,11 +106,10 @@ QCoro::Task<> CurrentSong::_load(SongModel song, Milliseconds position)
   });
   try {
     bool opened = false;
-    if (savedAudio && QFile::exists(*savedAudio)) {
+    if (savedFile) {
       // A saved copy that does not open (damaged, or not audio at all) gives way to the stream.
-      const QUrl savedFile = QUrl::fromLocalFile(*savedAudio);
       try {
-        co_await player.open(savedFile, position, item);
+        co_await player.open(*savedFile, position, item);
         opened = true;
       } catch (const LoadInterrupted&) {
         throw;
@@ -282,8 +290,8 @@ void CurrentSong::preloadNext(const std::optional<SongModel>& song)
   std::optional<NextAudio> next;
   if (song) {
     auto downloads = ref().readHolder(downloadsProvider);
-    next = NextAudio{sourceOf(*song, downloads->audioPathFor(song->id)),
-                     nowPlayingOf(*song, downloads->thumbnailPathFor(song->id))};
+    next = NextAudio{savedCopyOf(*downloads, *song).value_or(QUrl(song->songUrl)),
+                     nowPlayingOf(*song, downloads->coverFor(*song))};
   }
   _player().setNext(std::move(next));
 }
