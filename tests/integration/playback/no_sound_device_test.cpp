@@ -59,7 +59,11 @@ TEST(NoSoundDevice, AnOpenFailsWithTheReason)
   file.close();
 
   MpvAudioPlayer player;
-  EXPECT_EQ(finished(openingFailure(player, QUrl::fromLocalFile(file.fileName()))), MpvAudioPlayer::noOutputDevice);
+  // The engine tries every sound output it knows before it gives up, which takes seconds on a
+  // loaded machine; the player's own limit on an open is 20 s.
+  auto opening = start(openingFailure(player, QUrl::fromLocalFile(file.fileName())));
+  ASSERT_TRUE(opening.finish(20'000));
+  EXPECT_EQ(opening.value(), MpvAudioPlayer::noOutputDevice);
   player.play();  // nothing to play, nothing to crash
   flushEvents();
   EXPECT_FALSE(player.state().playing);
