@@ -10,9 +10,10 @@ namespace orvane::server {
 
 LoudnessBackfill::LoudnessBackfill(ServerContext& context) : context_(context)
 {
-  // One song at a time, below the serving thread: it decodes whole files.
+  // One song at a time, below the serving thread: it decodes whole files. Not the idle class,
+  // which a busy machine never leaves: the songs would stay unmeasured.
   worker_.setMaxThreadCount(1);
-  worker_.setThreadPriority(QThread::IdlePriority);
+  worker_.setThreadPriority(QThread::LowestPriority);
 }
 
 LoudnessBackfill::~LoudnessBackfill() { worker_.waitForDone(); }

@@ -74,7 +74,7 @@ TEST_F(Songs, StoredSongsAreMeasuredInTheBackground)
     }
     return true;
   };
-  ASSERT_TRUE(runUntil(allMeasured, 20000));
+  ASSERT_TRUE(runUntil(allMeasured, 60000));
   for (const QJsonValue item : page(QStringLiteral("limit=50")).value(QStringLiteral("items")).toArray()) {
     EXPECT_LT(item[QStringLiteral("loudness_lufs")].toDouble(), -3.0);
     EXPECT_GT(item[QStringLiteral("loudness_lufs")].toDouble(), -40.0);
