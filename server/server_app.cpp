@@ -32,7 +32,7 @@ ServerApp::ServerApp(const ServerOptions& options)
     : options_(options),
       database_(databaseLocation(options)),
       context_{database_, QDir(options.dataFolder).absolutePath(), options.publicUrl, options.demo,
-               options.sendmailProgram, qint64(options.sessionIdleDays) * 24 * 60 * 60},
+               options.sendmailProgram, qint64(options.sessionIdleDays) * 24 * 60 * 60, options.passwordCost},
       accounts_(context_),
       songs_(context_, accounts_),
       playlists_(context_, accounts_),

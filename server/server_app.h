@@ -38,6 +38,7 @@ struct ServerOptions {
   QString publicUrl;
   QString sendmailProgram;
   int sessionIdleDays = 30;
+  crypto::PasswordCost passwordCost = crypto::PasswordCost::interactive();
   UploadLimits uploads;
 };
 

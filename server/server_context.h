@@ -1,5 +1,6 @@
 #pragma once
 
+#include "security/crypto.h"
 #include "storage/database.h"
 
 #include <QDateTime>
@@ -22,6 +23,7 @@ struct ServerContext {
   QString sendmailProgram;
   // A session that has not been used for this long has ended.
   qint64 sessionIdleSeconds = 30LL * 24 * 60 * 60;
+  crypto::PasswordCost passwordCost = crypto::PasswordCost::interactive();
   std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
 
   qint64 nowSeconds() const { return now().toSecsSinceEpoch(); }

@@ -116,9 +116,14 @@ QString AccountsApi::insertAccount(const NewAccount& account, const QString& pas
   return id;
 }
 
+AccountsApi::AccountsApi(ServerContext& context)
+    : context_(context), standInHash_(crypto::hashPassword(crypto::randomToken(), context.passwordCost))
+{
+}
+
 QString AccountsApi::createAccount(const QString& name, const QString& email, const QString& password)
 {
-  return insertAccount(checkNewAccount(name, email, password), crypto::hashPassword(password));
+  return insertAccount(checkNewAccount(name, email, password), crypto::hashPassword(password, context_.passwordCost));
 }
 
 Response AccountsApi::signUp(Request& request)
@@ -131,7 +136,7 @@ Response AccountsApi::signUp(Request& request)
   const NewAccount account = checkNewAccount(name, email, password);
   if (context_.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE lower(email) = lower(?)"), {account.email}).isValid())
     throw HttpError(400, QStringLiteral("Email already registered"));
-  return Response::afterWorker([password] { return QVariant(crypto::hashPassword(password)); },
+  return Response::afterWorker([password, cost = context_.passwordCost] { return QVariant(crypto::hashPassword(password, cost)); },
                                [this, account](const QVariant& hash) {
                                  return Response::json(201, QJsonDocument(userObject(insertAccount(account, hash.toString()))));
                                });
@@ -155,9 +160,7 @@ Response AccountsApi::signIn(Request& request)
 
   QSqlQuery row = context_.db.run(QStringLiteral("SELECT id, password_hash, locked_until FROM users WHERE lower(email) = lower(?)"), {email});
   if (!row.next()) {
-    // The same work as for a real account, so timing does not tell which addresses exist.
-    static const QString standIn = crypto::hashPassword(crypto::randomToken());
-    return Response::afterWorker([password] { return QVariant(crypto::verifyPassword(standIn, password)); },
+    return Response::afterWorker([standIn = standInHash_, password] { return QVariant(crypto::verifyPassword(standIn, password)); },
                                  [](const QVariant&) -> Response { throw HttpError(401, wrongCredentials); });
   }
   const QString userId = row.value(0).toString();
@@ -286,7 +289,7 @@ Response AccountsApi::resetPassword(Request& request)
   }
   // Used up now, before the hashing, so the same code cannot be used twice meanwhile.
   context_.db.run(QStringLiteral("DELETE FROM reset_codes WHERE user_id = ?"), {userId});
-  return Response::afterWorker([newPassword] { return QVariant(crypto::hashPassword(newPassword)); },
+  return Response::afterWorker([newPassword, cost = context_.passwordCost] { return QVariant(crypto::hashPassword(newPassword, cost)); },
                                [this, userId](const QVariant& hash) {
                                  context_.db.transaction([&] {
                                    context_.db.run(QStringLiteral("UPDATE users SET password_hash = ?, failed_sign_ins = 0, "
@@ -313,8 +316,8 @@ Response AccountsApi::changePassword(Request& request)
   requireValidPassword(QStringLiteral("new_password"), next);
   const QString keptToken = crypto::digest(bearerToken(request));
   // The new hash, or nothing when the current password is wrong.
-  auto work = [hash = passwordHashOf(userId), current, next] {
-    return crypto::verifyPassword(hash, current) ? QVariant(crypto::hashPassword(next)) : QVariant();
+  auto work = [hash = passwordHashOf(userId), current, next, cost = context_.passwordCost] {
+    return crypto::verifyPassword(hash, current) ? QVariant(crypto::hashPassword(next, cost)) : QVariant();
   };
   return Response::afterWorker(work, [this, userId, keptToken](const QVariant& newHash) {
     // 403, not 401: a wrong password must not look like an ended session to the client.

@@ -24,7 +24,7 @@ public:
   // A session's last use is written at most this often, not on every request.
   static constexpr qint64 sessionTouchSeconds = 60;
 
-  explicit AccountsApi(ServerContext& context) : context_(context) {}
+  explicit AccountsApi(ServerContext& context);
   void addRoutes(Router& router);
   // Told the account whose sessions (some or all) just ended: signed out, password changed or
   // reset, account deleted, or expired.
@@ -77,6 +77,8 @@ private:
   void endedSessionsOf(const QString& userId) const;
 
   ServerContext& context_;
+  // Checked against when no account has the address, so timing does not tell which addresses exist.
+  const QString standInHash_;
   std::function<void(const QString&)> sessionsEnded_;
 };
 

@@ -37,6 +37,30 @@ const DemoSong demoSongs[] = {
 
 constexpr int sampleRate = 22050;
 
+struct DemoMedia {
+  QByteArray audio;
+  QByteArray cover;
+  std::vector<double> waveform;
+};
+
+// The demo songs' files are the same for every seeding; they are made once per process, because a
+// test suite seeds a fresh server many times and the encoding is most of its start-up.
+const std::vector<DemoMedia>& demoMedia()
+{
+  static const std::vector<DemoMedia> media = [] {
+    std::vector<DemoMedia> made;
+    quint32 seed = 1;
+    for (const DemoSong& demo : demoSongs) {
+      const std::vector<float> samples = synthesizeTune(seed, sampleRate, demo.seconds);
+      made.push_back({encodeOggVorbis(samples, sampleRate, QString::fromUtf8(demo.name), QString::fromUtf8(demo.artist)),
+                      drawCover(QColor(u'#' + QString::fromLatin1(demo.hexCode)), seed), waveformOf(samples, 64)});
+      ++seed;
+    }
+    return made;
+  }();
+  return media;
+}
+
 // Songs older than the demo songs, each a copy of one of them under a numbered name.
 void seedExtraSongs(ServerContext& context, const QString& ownerId, int count)
 {
@@ -75,26 +99,23 @@ void seedDemo(ServerContext& context, AccountsApi& accounts, const QString& demo
   qInfo().noquote() << QStringLiteral("Demo account %1 uses the authenticator key %2 (%3); recovery codes: %4")
                            .arg(secondStepDemoEmail, setup.secret, setup.uri, setup.recoveryCodes.join(QStringLiteral(", ")));
 
-  quint32 seed = 1;
   int minutesAgo = static_cast<int>(std::size(demoSongs));
-  for (const DemoSong& demo : demoSongs) {
-    const QString name = QString::fromUtf8(demo.name);
-    const QString artist = QString::fromUtf8(demo.artist);
-    const std::vector<float> samples = synthesizeTune(seed, sampleRate, demo.seconds);
+  for (std::size_t i = 0; i < std::size(demoSongs); ++i) {
+    const DemoSong& demo = demoSongs[i];
+    const DemoMedia& media = demoMedia()[i];
     NewSong song;
     song.ownerId = ownerId;
-    song.name = name;
-    song.artist = artist;
+    song.name = QString::fromUtf8(demo.name);
+    song.artist = QString::fromUtf8(demo.artist);
     song.hexCode = QString::fromLatin1(demo.hexCode);
     song.lyrics = demo.lyrics ? QString::fromUtf8(demo.lyrics) : QString();
-    song.audio = encodeOggVorbis(samples, sampleRate, name, artist);
+    song.audio = media.audio;
     song.audioExtension = QStringLiteral("ogg");
-    song.cover = drawCover(QColor(u'#' + song.hexCode), seed);
+    song.cover = media.cover;
     song.coverExtension = QStringLiteral("png");
-    song.waveform = waveformOf(samples, 64);
+    song.waveform = media.waveform;
     song.createdAt = context.now().addSecs(-60 * minutesAgo--).toUTC().toString(Qt::ISODateWithMs);
     createSong(context, song);
-    ++seed;
   }
   seedExtraSongs(context, ownerId, extraSongs);
   qInfo().noquote() << QStringLiteral("Demo data ready: sign in as %1").arg(demoEmail);

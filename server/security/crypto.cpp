@@ -12,12 +12,19 @@ void initialise()
     throw std::runtime_error("libsodium could not start");
 }
 
-QString hashPassword(const QString& password)
+PasswordCost PasswordCost::interactive()
+{
+  return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+PasswordCost PasswordCost::lightest() { return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}; }
+
+QString hashPassword(const QString& password, PasswordCost cost)
 {
   const QByteArray utf8 = password.toUtf8();
   char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(hash, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
-                        crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+  if (crypto_pwhash_str(hash, utf8.constData(), static_cast<unsigned long long>(utf8.size()), cost.operations,
+                        cost.memoryBytes) != 0)
     throw std::runtime_error("Out of memory while hashing a password");
   return QString::fromLatin1(hash);
 }

@@ -3,13 +3,27 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 namespace orvane::server::crypto {
 
 // Must run once before anything below.
 void initialise();
 
+// How much work and memory one password hash takes. The cost is stored inside each hash, so a
+// check always repeats the work the hash was made with.
+struct PasswordCost {
+  unsigned long long operations;
+  std::size_t memoryBytes;
+
+  // What a server uses: slow enough to make guessing stolen hashes expensive.
+  static PasswordCost interactive();
+  // The least libsodium allows; for throwaway servers (tests) that hash hundreds of passwords.
+  static PasswordCost lightest();
+};
+
 // A slow, salted password hash (Argon2id) and its check.
-QString hashPassword(const QString& password);
+QString hashPassword(const QString& password, PasswordCost cost);
 bool verifyPassword(const QString& hash, const QString& password);
 
 // bytes of randomness as URL-safe base64 without padding (32 bytes: 256 bits).

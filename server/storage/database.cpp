@@ -257,6 +257,7 @@ QSqlQuery Database::execute(const QString& sql, std::initializer_list<QVariant> 
     QSqlQuery query(db());
     if (!query.exec(sql))
       throw std::runtime_error((QStringLiteral("Statement failed: ") + query.lastError().text()).toStdString());
+    releaseSnapshot(query);
     return query;
   }
   QSqlQuery query = prepared(sql);
@@ -265,7 +266,20 @@ QSqlQuery Database::execute(const QString& sql, std::initializer_list<QVariant> 
     query.bindValue(position++, value);
   if (!query.exec())
     throw std::runtime_error((QStringLiteral("Statement failed: ") + query.lastError().text()).toStdString());
+  releaseSnapshot(query);
   return query;
+}
+
+void Database::releaseSnapshot(QSqlQuery& query) const
+{
+  // A SQLite statement that has rows left holds its read snapshot, and this connection's next write
+  // then fails at once ("database is locked") if another connection wrote meanwhile; callers keep
+  // rows while they write. The rows are read ahead into the query's cache, which ends the
+  // statement; the caller reads them from there as before.
+  if (dialect_ != Dialect::sqlite || !query.isSelect())
+    return;
+  query.last();
+  query.seek(-1);
 }
 
 QSqlQuery Database::prepared(const QString& sql)
@@ -284,6 +298,20 @@ QSqlQuery Database::prepared(const QString& sql)
   if (dialect_ == Dialect::postgresql)
     current.prepared.insert(sql, query);
   return query;
+}
+
+void Database::begin()
+{
+  if (dialect_ == Dialect::postgresql) {
+    db().transaction();
+    return;
+  }
+  // SQLite's write lock is taken here, waiting (the busy timeout) for another connection's writer.
+  // A deferred transaction would take it at its first write, holding a read snapshot by then, and
+  // SQLite fails such a write at once ("database is locked") instead of waiting.
+  QSqlQuery begin(db());
+  if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    throw std::runtime_error((QStringLiteral("The transaction could not begin: ") + begin.lastError().text()).toStdString());
 }
 
 void Database::commit()

@@ -50,21 +50,26 @@ public:
 
   // Runs work inside one transaction; rolls back when it throws. A connection lost on the way
   // is not replaced within it (what ran before would be lost): the work fails as unavailable.
+  // Work that runs inside another transaction becomes part of it.
   template <class Work>
   void transaction(Work work)
   {
     reconnectIfLost();
-    db().transaction();
+    const bool outermost = connection().transactionDepth == 0;
+    if (outermost)
+      begin();
     ++connection().transactionDepth;
     try {
       work();
     } catch (...) {
       --connection().transactionDepth;
-      db().rollback();
+      if (outermost)
+        db().rollback();
       throw;
     }
     --connection().transactionDepth;
-    commit();
+    if (outermost)
+      commit();
   }
 
   Dialect dialect() const { return dialect_; }
@@ -93,6 +98,8 @@ private:
   void commit();
   QSqlQuery execute(const QString& sql, std::initializer_list<QVariant> values);
   QSqlQuery prepared(const QString& sql);
+  void releaseSnapshot(QSqlQuery& query) const;
+  void begin();
   bool connectionAnswers();
   void reconnectIfLost();
   void markLost(const char* failure);

@@ -37,7 +37,7 @@ struct AccountJourney : AccountFixture {
 
   bool arrivesAt(const QString& location)
   {
-    return runUntil([&] { return container->read(appRouterProvider)->location() == location; }, 15000);
+    return runUntil([&] { return container->read(appRouterProvider)->location() == location; });
   }
 
   template <class Model>
@@ -72,7 +72,7 @@ TEST_F(AccountJourney, SignUpSignOutSignInResetChangeAndDelete)
   // Forgotten password: the code comes by mail.
   auto reset = screen<ForgotPasswordViewModel>();
   reset->sendCode(email);
-  ASSERT_TRUE(runUntil([&] { return reset->codeStep(); }, 15000));
+  ASSERT_TRUE(runUntil([&] { return reset->codeStep(); }));
   const QString code = mailbox.waitForResetCode(email);
   ASSERT_FALSE(code.isEmpty());
   reset->resetPassword(email, code, QStringLiteral("second password"));
@@ -84,7 +84,7 @@ TEST_F(AccountJourney, SignUpSignOutSignInResetChangeAndDelete)
   auto change = screen<ChangePasswordDialogModel>();
   QSignalSpy changed(change.get(), &AccountDialogModel::finished);
   change->submit(QStringLiteral("second password"), QStringLiteral("third password"), QStringLiteral("third password"));
-  ASSERT_TRUE(runUntil([&] { return changed.count() == 1; }, 15000));
+  ASSERT_TRUE(runUntil([&] { return changed.count() == 1; }));
 
   auto remove = screen<DeleteAccountDialogModel>();
   remove->submit(QStringLiteral("third password"));
@@ -95,7 +95,7 @@ TEST_F(AccountJourney, SignUpSignOutSignInResetChangeAndDelete)
   QStringList messages;
   QObject::connect(login.get(), &ViewModel::snackbar, [&](const QString& text) { messages << text; });
   login->signIn(login->server(), email, QStringLiteral("third password"));
-  ASSERT_TRUE(runUntil([&] { return !messages.isEmpty(); }, 15000));
+  ASSERT_TRUE(runUntil([&] { return !messages.isEmpty(); }));
   EXPECT_EQ(messages.first(), QStringLiteral("Wrong email or password")) << "the account is gone";
 }
 
@@ -108,7 +108,7 @@ TEST_F(AccountJourney, SignInWithTheAuthenticatorCode)
   container->read(appRouterProvider)->go(QStringLiteral("/login"));
   auto login = screen<LoginViewModel>();
   login->signIn(login->server(), email, QStringLiteral("password one"));
-  ASSERT_TRUE(runUntil([&] { return login->secondStep(); }, 15000));
+  ASSERT_TRUE(runUntil([&] { return login->secondStep(); }));
   login->verify(server::totp::codeAt(server::totp::base32Decode(setup.secret), server->context().nowSeconds()));
   ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
   EXPECT_EQ(screen<SettingsViewModel>()->email(), email);

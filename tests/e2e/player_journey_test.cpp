@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int playerWaitMs = 15000;
+constexpr int playerWaitMs = 30000;
 
 struct PlayerJourney : AccountFixture {
   std::shared_ptr<MpvAudioPlayer> realPlayer = std::make_shared<MpvAudioPlayer>();

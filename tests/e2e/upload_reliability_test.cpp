@@ -79,7 +79,7 @@ struct UploadToServer : ::testing::Test {
       if (std::find(waits.begin(), waits.end(), 1ms) != waits.end())
         clock.advance(1ms);
       return pending.done();
-    }, 20000);
+    });
     if (!done)
       return AppFailure{QStringLiteral("The upload did not end")};
     return pending.take();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server_app.h"
+#include "throwaway_server_options.h"
 
 #include <QTemporaryDir>
 #include <QUrl>
@@ -13,7 +14,7 @@ namespace orvane::testing {
 // this process.
 struct DemoServer {
   QTemporaryDir folder;
-  server::ServerOptions options;
+  server::ServerOptions options = throwawayServerOptions();
   std::unique_ptr<server::ServerApp> app;
 
   // Without demo data the server mails reset codes through sendmailProgram, if one is given.

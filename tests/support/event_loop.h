@@ -1,31 +1,18 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <functional>
 
 namespace orvane::testing {
 
+// Generous, because a passing wait ends as soon as its condition holds; only a failure waits it
+// out, and a loaded machine running suites side by side must not turn slowness into a failure.
+constexpr int loopbackWaitMs = 20000;
+
 // Runs the event loop until condition holds or the bound passes; for waits on real loopback I/O,
 // never for time that the code under test measures (that runs on the virtual clock).
-inline bool runUntil(const std::function<bool()>& condition, int boundMs = 5000)
-{
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (!condition()) {
-    if (elapsed.elapsed() > boundMs)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+bool runUntil(const std::function<bool()>& condition, int boundMs = loopbackWaitMs);
 
 // Lets queued work (such as deferred disposal) run.
-inline void flushEvents()
-{
-  for (int i = 0; i < 3; ++i)
-    QCoreApplication::processEvents();
-}
+void flushEvents();
 
 }  // namespace orvane::testing

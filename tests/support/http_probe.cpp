@@ -35,7 +35,7 @@ ProbeReply HttpProbe::send(const QByteArray& method, const QString& pathAndQuery
   std::unique_ptr<QNetworkReply> reply(method == "HEAD"     ? manager.head(request)
                                        : body.isEmpty()     ? manager.sendCustomRequest(request, method)
                                                             : manager.sendCustomRequest(request, method, body));
-  if (!runUntil([&] { return reply->isFinished(); }, 20000))
+  if (!runUntil([&] { return reply->isFinished(); }))
     return {};
   ProbeReply result;
   result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -24,7 +24,7 @@ public:
 
   bool done() const { return outcome_->value.has_value() || outcome_->error; }
   // Waits (bounded) for the loopback I/O the coroutine depends on.
-  bool finish(int boundMs = 5000) { return runUntil([this] { return done(); }, boundMs); }
+  bool finish(int boundMs = loopbackWaitMs) { return runUntil([this] { return done(); }, boundMs); }
   const T& value() const
   {
     rethrow();
@@ -59,7 +59,7 @@ public:
   }
 
   bool done() const { return outcome_->done || outcome_->error; }
-  bool finish(int boundMs = 5000) { return runUntil([this] { return done(); }, boundMs); }
+  bool finish(int boundMs = loopbackWaitMs) { return runUntil([this] { return done(); }, boundMs); }
   void take()
   {
     if (outcome_->error)

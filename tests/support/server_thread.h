@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server_app.h"
+#include "throwaway_server_options.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -20,7 +21,7 @@ public:
     anchor_.moveToThread(&thread_);
     thread_.start();
     onServerThread([this, demo, faultRules] {
-      server::ServerOptions options;
+      server::ServerOptions options = throwawayServerOptions();
       options.dataFolder = folder_.path();
       options.demo = demo;
       options.faultRules = faultRules;

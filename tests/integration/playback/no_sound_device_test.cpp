@@ -62,7 +62,7 @@ TEST(NoSoundDevice, AnOpenFailsWithTheReason)
   // The engine tries every sound output it knows before it gives up, which takes seconds on a
   // loaded machine; the player's own limit on an open is 20 s.
   auto opening = start(openingFailure(player, QUrl::fromLocalFile(file.fileName())));
-  ASSERT_TRUE(opening.finish(20'000));
+  ASSERT_TRUE(opening.finish());
   EXPECT_EQ(opening.value(), MpvAudioPlayer::noOutputDevice);
   player.play();  // nothing to play, nothing to crash
   flushEvents();

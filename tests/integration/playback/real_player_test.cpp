@@ -46,9 +46,9 @@ TEST_F(RealPlayer, StreamsASongFromTheServer)
   ASSERT_FALSE(songUrls.isEmpty());
   finished(player.open(QUrl(songUrls.first()), 0ms, {QStringLiteral("s"), QStringLiteral("Title"), {}, {}}));
   EXPECT_EQ(player.state().processing, ProcessingState::Ready);
-  ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }, 10000));
+  ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }));
   player.play();
-  ASSERT_TRUE(runUntil([&] { return player.state().playing && player.position() > 0ms; }, 10000));
+  ASSERT_TRUE(runUntil([&] { return player.state().playing && player.position() > 0ms; }));
   EXPECT_EQ(player.nowPlaying().title, QStringLiteral("Title"));
 }
 
@@ -57,16 +57,16 @@ TEST_F(RealPlayer, OpensAFileReportsItsLengthPlaysSeeksAndEnds)
   finished(player.open(QUrl::fromLocalFile(songFile), 0ms, {QStringLiteral("s"), QStringLiteral("Title"), {}, {}}));
   EXPECT_EQ(player.state().processing, ProcessingState::Ready);
   // A stream's length may become known only after the open.
-  ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }, 10000));
+  ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }));
   const auto length = *player.duration();
   EXPECT_GT(length.count(), 10'000);
 
   player.play();
-  ASSERT_TRUE(runUntil([&] { return player.state().playing && player.position() > 0ms; }, 10000));
+  ASSERT_TRUE(runUntil([&] { return player.state().playing && player.position() > 0ms; }));
 
   // Near the end, so the song finishes within a moment.
   player.seek(length - 400ms);
-  ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }, 10000));
+  ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }));
 }
 
 TEST_F(RealPlayer, GoesOnIntoTheHintedAudioWithoutStoppingAndReportsIt)
@@ -74,7 +74,7 @@ TEST_F(RealPlayer, GoesOnIntoTheHintedAudioWithoutStoppingAndReportsIt)
   ASSERT_GE(songUrls.size(), 2);
   finished(player.open(QUrl(songUrls[0]), 0ms, {QStringLiteral("first"), {}, {}, {}}));
   player.setNext(NextAudio{QUrl(songUrls[1]), {QStringLiteral("second"), {}, {}, {}}});
-  ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }, 10000));
+  ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }));
   bool completed = false;
   QObject::connect(&player, &AudioPlayer::stateChanged, &player, [&] {
     completed = completed || player.state().processing == ProcessingState::Completed;
@@ -82,10 +82,10 @@ TEST_F(RealPlayer, GoesOnIntoTheHintedAudioWithoutStoppingAndReportsIt)
   QSignalSpy advanced(&player, &AudioPlayer::advanced);
   player.play();
   player.seek(*player.duration() - 500ms);
-  ASSERT_TRUE(runUntil([&] { return advanced.count() == 1; }, 10000));
+  ASSERT_TRUE(runUntil([&] { return advanced.count() == 1; }));
   EXPECT_EQ(player.nowPlaying().id, QStringLiteral("second"));
   EXPECT_FALSE(completed) << "no end between the two";
-  ASSERT_TRUE(runUntil([&] { return player.position() > 200ms && player.duration().has_value(); }, 10000));
+  ASSERT_TRUE(runUntil([&] { return player.position() > 200ms && player.duration().has_value(); }));
   EXPECT_TRUE(player.state().sounds());
   EXPECT_LT(player.position(), 5000ms) << "the second song plays from its start";
 }
@@ -102,8 +102,8 @@ TEST_F(RealPlayer, ANewerOpenInterruptsAnUnfinishedOne)
     }
   }());
   auto newer = start(player.open(QUrl(songUrls[1]), 2000ms, {}));
-  ASSERT_TRUE(older.finish(10000));
-  ASSERT_TRUE(newer.finish(10000));
+  ASSERT_TRUE(older.finish());
+  ASSERT_TRUE(newer.finish());
   EXPECT_EQ(older.value(), QStringLiteral("interrupted"));
   EXPECT_EQ(player.state().processing, ProcessingState::Ready);
 }
@@ -120,7 +120,7 @@ TEST_F(RealPlayer, AnAddressWithoutAudioFailsWithAReason)
       co_return QString::fromUtf8(error.what());
     }
   }());
-  ASSERT_TRUE(opening.finish(15000));
+  ASSERT_TRUE(opening.finish());
   EXPECT_NE(opening.value(), QStringLiteral("opened"));
   EXPECT_NE(opening.value(), QStringLiteral("interrupted"));
   EXPECT_FALSE(opening.value().isEmpty());

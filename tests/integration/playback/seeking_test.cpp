@@ -86,18 +86,18 @@ TEST_P(Seeking, KnowsTheLengthSeeksToSixtyPercentAndPlaysToTheEnd)
                           : QUrl::fromLocalFile(path);
 
   finished(player.open(source, 0ms, {}));
-  ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }, 10000));
+  ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }));
   EXPECT_NEAR(double(player.duration()->count()), double(std::chrono::milliseconds(songLength).count()), 500.0);
 
   player.play();
-  ASSERT_TRUE(runUntil([&] { return player.state().playing && player.position() > 0ms; }, 10000));
+  ASSERT_TRUE(runUntil([&] { return player.state().playing && player.position() > 0ms; }));
   const auto target = std::chrono::milliseconds(songLength) * 6 / 10;
   player.seek(target);
-  ASSERT_TRUE(runUntil([&] { return player.position() >= target; }, 10000)) << "the seek was ignored";
+  ASSERT_TRUE(runUntil([&] { return player.position() >= target; })) << "the seek was ignored";
   EXPECT_LT(player.position() - target, 1000ms);
 
   player.seek(std::chrono::milliseconds(songLength) - 500ms);
-  ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }, 10000));
+  ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }));
 }
 
 const Format formats[] = {

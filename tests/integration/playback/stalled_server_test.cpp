@@ -46,7 +46,7 @@ TEST(StalledServer, AnOpenThatIsNeverAnsweredFailsAtTheTimeLimit)
   EXPECT_FALSE(starting.done());
 
   clock->advance(CurrentSong::openTimeLimit);
-  ASSERT_TRUE(starting.finish(1000));
+  ASSERT_TRUE(starting.finish());
   try {
     starting.take();
     ADD_FAILURE() << "the open should have failed";

@@ -2,6 +2,7 @@
 
 #include "support/channel_client.h"
 #include "support/test_database.h"
+#include "support/throwaway_server_options.h"
 
 #include <QJsonArray>
 #include <QTcpSocket>
@@ -302,7 +303,7 @@ TEST(DeviceChannelAcrossServers, DevicesOnDifferentServersSeeAndControlEachOther
   if (database.isEmpty())
     GTEST_SKIP() << "needs a PostgreSQL cluster (tests/support/with_postgres.sh)";
   QTemporaryDir sharedMedia;
-  server::ServerOptions options;
+  server::ServerOptions options = throwawayServerOptions();
   options.dataFolder = sharedMedia.path();
   options.database = database;
   auto first = std::make_unique<server::ServerApp>(options);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include "support/test_database.h"
+#include "support/throwaway_server_options.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -19,7 +20,7 @@ struct Faults : ::testing::Test {
 
   std::unique_ptr<server::ServerApp> serverWith(const QStringList& rules)
   {
-    server::ServerOptions options;
+    server::ServerOptions options = throwawayServerOptions();
     options.dataFolder = folder.path();
     options.database = freshTestDatabase();
     options.faultRules = rules;

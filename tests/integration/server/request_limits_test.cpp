@@ -4,6 +4,7 @@
 #include "server_fixture.h"
 
 #include "support/event_loop.h"
+#include "support/throwaway_server_options.h"
 
 #include <QTcpSocket>
 
@@ -52,7 +53,7 @@ class RequestLimits : public ServerSuite {
 public:
   static void SetUpTestSuite()
   {
-    server::ServerOptions options;
+    server::ServerOptions options = throwawayServerOptions();
     options.uploads.chunkBytes = pieceBytes;
     options.uploads.maxCoverBytes = coverBytes;
     startServer(options);

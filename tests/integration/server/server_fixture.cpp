@@ -3,12 +3,13 @@
 #include "demo/demo_seeder.h"
 #include "songs/song_store.h"
 #include "support/test_database.h"
+#include "support/throwaway_server_options.h"
 
 namespace orvane::testing {
 
 void ServerSuite::SetUpTestSuite()
 {
-  server::ServerOptions options;
+  server::ServerOptions options = throwawayServerOptions();
   options.demo = true;
   startServer(options);
 }

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include "support/test_database.h"
+#include "support/throwaway_server_options.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -48,7 +49,7 @@ struct Server {
 
 TEST(ServerSettings, ShareLinksUseThePublicAddressWhateverTheHostHeaderSays)
 {
-  server::ServerOptions options;
+  server::ServerOptions options = throwawayServerOptions();
   options.demo = true;
   options.publicUrl = QStringLiteral("https://music.example.test");
   Server server(options);
@@ -72,7 +73,7 @@ TEST(ServerSettings, ResetCodesGoToTheMailProgramAndNeverToTheLog)
 {
   FakeMailbox mailbox;
   ServerLog log;
-  server::ServerOptions options;
+  server::ServerOptions options = throwawayServerOptions();
   options.sendmailProgram = mailbox.program();
   Server server(options);
   server.signUpAndIn(QStringLiteral("forgetful@example.test"));
@@ -89,7 +90,7 @@ TEST(ServerSettings, ResetCodesGoToTheMailProgramAndNeverToTheLog)
 TEST(ServerSettings, WithoutAMailProgramTheLogSaysSoWithoutTheCode)
 {
   ServerLog log;
-  Server server(server::ServerOptions{});
+  Server server(throwawayServerOptions());
   server.signUpAndIn(QStringLiteral("nomail@example.test"));
   server.http->postJson(QStringLiteral("/auth/forgot-password"), {{QStringLiteral("email"), QStringLiteral("nomail@example.test")}});
   EXPECT_TRUE(ServerLog::contains(QStringLiteral("could not be sent")));
@@ -98,9 +99,18 @@ TEST(ServerSettings, WithoutAMailProgramTheLogSaysSoWithoutTheCode)
   EXPECT_EQ(stored.toInt(), 1) << "the code exists; only its delivery failed";
 }
 
+TEST(ServerSettings, PasswordsAreHashedAtTheInteractiveCostUnlessToldOtherwise)
+{
+  // Every other test server hashes at the lightest cost; a real one must not.
+  Server server(server::ServerOptions{});
+  server.signUpAndIn(QStringLiteral("careful@example.test"));
+  const QString hash = server.app->context().db.scalar(QStringLiteral("SELECT password_hash FROM users")).toString();
+  EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$"))) << qPrintable(hash);
+}
+
 TEST(ServerSettings, ManyDemoSongsShareTheirFilesAndDeletingOneKeepsTheOthersPlaying)
 {
-  server::ServerOptions options;
+  server::ServerOptions options = throwawayServerOptions();
   options.demo = true;
   options.demoExtraSongs = 30;
   Server server(options);

@@ -3,6 +3,7 @@
 #include "server_fixture.h"
 
 #include "support/encoded_audio.h"
+#include "support/throwaway_server_options.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -36,7 +37,7 @@ class Uploads : public ServerSuite {
 public:
   static void SetUpTestSuite()
   {
-    server::ServerOptions options;
+    server::ServerOptions options = throwawayServerOptions();
     options.uploads.chunkBytes = pieceBytes;
     options.uploads.maxSongBytes = 4 * 1024 * 1024;
     options.uploads.maxCoverBytes = 64 * 1024;

@@ -11,10 +11,11 @@ namespace {
 
 using RemoteConnecting = SignedInPlayerFixture;
 
+// The wait before the next attempt; an attempt still opening has only its time limit pending.
 std::optional<Milliseconds> pendingRetry(VirtualClock& clock)
 {
   for (const Milliseconds delay : clock.pendingDelays()) {
-    if (delay <= Milliseconds(30'000))
+    if (delay <= Milliseconds(30'000) && delay != RemoteConnection::openTimeLimit)
       return delay;
   }
   return std::nullopt;

@@ -315,6 +315,7 @@ TEST_F(RemoteControl, WhileControllingThisDeviceIgnoresCommandsAndPublishesNothi
 {
   auto transfer = container->read(playbackTransferProvider);
   finished(transfer->to(tv));
+  drainFromApp();  // what the handover itself sent has arrived
   peer.channel.received.clear();
   command(QStringLiteral("volume"), {{QStringLiteral("value"), 0.1}});
   command(QStringLiteral("toggle"));
