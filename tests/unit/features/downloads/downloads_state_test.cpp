@@ -3,9 +3,9 @@
 #include "features/downloads/viewmodel/downloads.h"
 #include "features/downloads/viewmodel/downloads_screen_view_model.h"
 #include "features/downloads/viewmodel/playlist_download.h"
+#include "features/library/viewmodel/song_menu.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/mini_player_view_model.h"
-#include "features/songs/viewmodel/song_menu.h"
 
 #include "core/utils/formatting.h"
 
