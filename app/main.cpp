@@ -24,6 +24,7 @@
 #include "features/remote/repositories/remote_local_repository.h"
 #include "features/songs/repositories/songs_local_repository.h"
 #include "open_downloads.h"
+#include "shell/feature_seams.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -143,7 +144,7 @@ QCoro::Task<> main(AppRun& run)
     auto history = std::make_shared<SongsLocalRepository>(*run.platform.preferences);
     auto deviceIdentity = std::make_shared<RemoteLocalRepository>(*run.platform.preferences);
 
-    run.container = std::make_unique<state::Container>(std::vector<state::Override>{
+    run.container = std::make_unique<state::Container>(withFeatureSeams({
         state::overrideWith(authLocalRepositoryProvider, session),
         state::overrideWith(songsLocalRepositoryProvider, history),
         state::overrideWith(remoteLocalRepositoryProvider, deviceIdentity),
@@ -154,7 +155,7 @@ QCoro::Task<> main(AppRun& run)
         state::overrideWith(audioPlayerProvider, borrowed(run.platform.audioPlayer)),
         state::overrideWith(downloadsStorageProvider, downloads),
         state::overrideWith(loginStoreProvider, std::make_shared<LoginStore>(loginStore)),
-    });
+    }));
     showMyApp(run);
   } catch (const std::exception& error) {
     // Without a window controller or preferences there is nothing to show; say why and stop

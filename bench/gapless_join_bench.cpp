@@ -14,6 +14,7 @@
 #include "features/player/viewmodel/play_queue.h"
 #include "features/remote/repositories/remote_local_repository.h"
 #include "features/songs/repositories/songs_local_repository.h"
+#include "shell/feature_seams.h"
 
 #include "media/media_files.h"
 #include "server_app.h"
@@ -114,12 +115,12 @@ public:
   {
     testing::FakePreferences preferences;
     testing::FakeSecureKeyStore keyStore;
-    state::Container container(
+    state::Container container(withFeatureSeams(
         {state::overrideWith(audioPlayerProvider, player),
          state::overrideWith(authLocalRepositoryProvider,
                              std::make_shared<AuthLocalRepository>(preferences, keyStore, std::nullopt)),
          state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
-         state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences))});
+         state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences))}));
     container.readHolder(playQueueProvider)->setQueue(songs);
 
     const QString recording = folder_.filePath(QStringLiteral("recording.raw"));

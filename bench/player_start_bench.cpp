@@ -11,6 +11,7 @@
 #include "features/remote/repositories/remote_local_repository.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
+#include "shell/feature_seams.h"
 
 #include "server_app.h"
 
@@ -95,11 +96,12 @@ int main(int argc, char** argv)
   // Signed out, as the songs here need no session: the history has no user to record for.
   testing::FakePreferences preferences;
   testing::FakeSecureKeyStore keyStore;
-  state::Container container({state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player)),
-                              state::overrideWith(authLocalRepositoryProvider,
-                                                  std::make_shared<AuthLocalRepository>(preferences, keyStore, std::nullopt)),
-                              state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
-                              state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences))});
+  state::Container container(withFeatureSeams(
+      {state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player)),
+       state::overrideWith(authLocalRepositoryProvider,
+                           std::make_shared<AuthLocalRepository>(preferences, keyStore, std::nullopt)),
+       state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
+       state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences))}));
   container.read(playQueueProvider);
 
   const auto streamed = timeToPlaying(container, *player, streams);

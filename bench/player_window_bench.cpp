@@ -11,7 +11,7 @@
 
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
-#include "features/songs/viewmodel/songs_screen_view_model.h"
+#include "features/library/viewmodel/songs_screen_view_model.h"
 
 #include "support/bench_app.h"
 #include "support/encoded_audio.h"

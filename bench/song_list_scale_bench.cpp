@@ -2,7 +2,7 @@
 // demo songs; the songs screen's view-model loads every page as scrolling to the end would.
 // Prints the time and this process's resident memory before and after.
 // Usage: song_list_scale_bench PATH_TO_ORVANE_SERVER [SONGS]
-#include "features/songs/viewmodel/songs_screen_view_model.h"
+#include "features/library/viewmodel/songs_screen_view_model.h"
 
 #include "support/bench_app.h"
 #include "support/fakes/fake_audio_player.h"

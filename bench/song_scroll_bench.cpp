@@ -10,7 +10,7 @@
 #include "features/playlists/repositories/playlists_repository.h"
 #include "features/playlists/viewmodel/playlist_detail_view_model.h"
 #include "features/songs/repositories/songs_repository.h"
-#include "features/songs/viewmodel/songs_screen_view_model.h"
+#include "features/library/viewmodel/songs_screen_view_model.h"
 
 #include "support/bench_app.h"
 #include "support/fakes/fake_audio_player.h"

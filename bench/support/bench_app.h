@@ -19,6 +19,7 @@
 #include "core/time/clock.h"
 #include "core/view/view_model.h"
 #include "core/widgets/snackbar_center.h"
+#include "shell/feature_seams.h"
 
 #include "support/event_loop.h"
 #include "support/fakes/fake_desktop_services.h"
@@ -113,7 +114,7 @@ public:
       return;
     token_ = demo.value().token;
     auto session = std::make_shared<AuthLocalRepository>(preferences_, keyStore_, token_);
-    container_ = std::make_unique<state::Container>(std::vector<state::Override>{
+    container_ = std::make_unique<state::Container>(withFeatureSeams({
         state::overrideWith(authLocalRepositoryProvider, session),
         state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences_)),
         state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences_)),
@@ -121,7 +122,7 @@ public:
         state::overrideWith(urlOpenerProvider, std::shared_ptr<UrlOpener>(std::make_shared<testing::FakeUrlOpener>())),
         state::overrideWith(hostNameProvider, std::shared_ptr<HostName>(std::make_shared<testing::FakeHostName>())),
         state::overrideWith(fileChooserProvider, std::shared_ptr<FileChooser>(std::make_shared<testing::FakeFileChooser>())),
-        state::overrideWith(audioPlayerProvider, std::move(player))});
+        state::overrideWith(audioPlayerProvider, std::move(player))}));
     testing::runUntil([&] { return container_->read(currentUserProvider).hasData(); }, 10000);
   }
 

@@ -2,9 +2,9 @@
 // whole playlist, then the server goes away and the saved songs still play, from the disk.
 #include "features/downloads/viewmodel/downloads.h"
 #include "features/downloads/viewmodel/downloads_screen_view_model.h"
+#include "features/library/viewmodel/song_menu.h"
+#include "features/library/viewmodel/songs_screen_view_model.h"
 #include "features/playlists/viewmodel/playlist_detail_view_model.h"
-#include "features/songs/viewmodel/song_menu.h"
-#include "features/songs/viewmodel/songs_screen_view_model.h"
 
 #include "support/demo_account_fixture.h"
 #include "support/http_probe.h"

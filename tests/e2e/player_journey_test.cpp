@@ -6,13 +6,13 @@
 
 #include "features/auth/repositories/auth_remote_repository.h"
 #include "features/auth/viewmodel/current_user_notifier.h"
+#include "features/library/viewmodel/songs_screen_view_model.h"
 #include "features/player/viewmodel/player_keys_view_model.h"
 #include "features/player/viewmodel/player_screen_view_model.h"
 #include "features/player/viewmodel/player_view_model.h"
 #include "features/player/viewmodel/queue_sheet_model.h"
 #include "features/player/viewmodel/sleep_timer_sheet_model.h"
-#include "features/player/viewmodel/sound_sheet_model.h"
-#include "features/songs/viewmodel/songs_screen_view_model.h"
+#include "features/remote/viewmodel/sound_sheet_model.h"
 
 #include "demo/demo_seeder.h"
 

@@ -5,7 +5,7 @@
 #include "features/playlists/viewmodel/playlist_detail_view_model.h"
 #include "features/playlists/viewmodel/playlists.h"
 #include "features/playlists/viewmodel/playlists_screen_view_model.h"
-#include "features/songs/viewmodel/songs_screen_view_model.h"
+#include "features/library/viewmodel/songs_screen_view_model.h"
 
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"

@@ -3,11 +3,11 @@
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
 #include "features/player/viewmodel/player_streams.h"
-#include "features/player/viewmodel/sound_sheet_model.h"
 #include "features/remote/viewmodel/playback_transfer.h"
 #include "features/remote/viewmodel/remote_connection.h"
 #include "features/remote/viewmodel/remote_output.h"
 #include "features/remote/viewmodel/remote_receiver.h"
+#include "features/remote/viewmodel/sound_sheet_model.h"
 #include "features/songs/viewmodel/song_list.h"
 
 #include "support/demo_account_fixture.h"

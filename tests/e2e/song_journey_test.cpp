@@ -1,7 +1,7 @@
 // A listener's journey through the songs screens against the reference server: search, play,
 // favourite on and off, edit, share and stop sharing, delete. The player is the fake one.
-#include "features/songs/viewmodel/song_menu.h"
-#include "features/songs/viewmodel/songs_screen_view_model.h"
+#include "features/library/viewmodel/song_menu.h"
+#include "features/library/viewmodel/songs_screen_view_model.h"
 
 #include "features/player/viewmodel/current_song.h"
 

@@ -1,6 +1,6 @@
 // A new song's journey against the reference server: its tags fill the form, one upload is
 // cancelled on its way, the next becomes a song that every list shows and that plays.
-#include "features/songs/viewmodel/songs_screen_view_model.h"
+#include "features/library/viewmodel/songs_screen_view_model.h"
 #include "features/upload/viewmodel/upload_song_screen_model.h"
 
 #include "support/demo_account_fixture.h"

@@ -3,8 +3,8 @@
 // from a device). A bad frame must end in an error or be ignored, never in a crash, a hang or
 // undefined behaviour.
 #include "devices/device_frames.h"
+#include "features/player/model/remote_playback_state.h"
 #include "features/remote/model/channel_frames.h"
-#include "features/remote/model/remote_playback_state.h"
 
 #include <QJsonDocument>
 

@@ -13,7 +13,7 @@
 #include "features/player/viewmodel/queue_sheet_model.h"
 #include "features/playlists/viewmodel/playlist_detail_view_model.h"
 #include "features/playlists/viewmodel/playlists_screen_view_model.h"
-#include "features/songs/viewmodel/songs_screen_view_model.h"
+#include "features/library/viewmodel/songs_screen_view_model.h"
 #include "features/downloads/viewmodel/downloads.h"
 #include "features/downloads/viewmodel/downloads_screen_view_model.h"
 #include "features/upload/viewmodel/upload_song_screen_model.h"

@@ -10,6 +10,7 @@
 #include "core/constants/server_constats.h"
 #include "core/platform/service_providers.h"
 #include "core/state/state.h"
+#include "shell/feature_seams.h"
 
 #include "support/event_loop.h"
 #include "support/fakes/diagnostics_capture.h"
@@ -47,7 +48,7 @@ struct AppUnderTest {
   void startApp()
   {
     session = finished(AuthLocalRepository::load(preferences, keyStore));
-    container = std::make_unique<state::Container>(std::vector<state::Override>{
+    container = std::make_unique<state::Container>(withFeatureSeams({
         state::overrideWith(state::clockProvider, std::shared_ptr<Clock>(clock)),
         state::overrideWith(authLocalRepositoryProvider, session),
         state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
@@ -57,7 +58,7 @@ struct AppUnderTest {
         state::overrideWith(hostNameProvider, std::shared_ptr<HostName>(hostName)),
         state::overrideWith(fileChooserProvider, std::shared_ptr<FileChooser>(fileChooser)),
         state::overrideWith(audioPlayerProvider, audioPlayer),
-        state::overrideWith(downloadsStorageProvider, downloadsStorage)});
+        state::overrideWith(downloadsStorageProvider, downloadsStorage)}));
   }
   void stopApp()
   {

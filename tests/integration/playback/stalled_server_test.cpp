@@ -6,6 +6,7 @@
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
 #include "features/remote/repositories/remote_local_repository.h"
+#include "shell/feature_seams.h"
 
 #include "support/event_loop.h"
 #include "support/fakes/fake_preferences.h"
@@ -31,10 +32,10 @@ TEST(StalledServer, AnOpenThatIsNeverAnsweredFailsAtTheTimeLimit)
   auto clock = std::make_shared<VirtualClock>();
   // Nobody signs in: the device channel stays closed.
   FakePreferences preferences;
-  state::Container container({state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player)),
-                              state::overrideWith(state::clockProvider, std::shared_ptr<Clock>(clock)),
-                              state::overrideWith(remoteLocalRepositoryProvider,
-                                                  std::make_shared<RemoteLocalRepository>(preferences))});
+  state::Container container(withFeatureSeams(
+      {state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player)),
+       state::overrideWith(state::clockProvider, std::shared_ptr<Clock>(clock)),
+       state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences))}));
   container.read(playQueueProvider);
 
   SongModel song;

@@ -1,7 +1,6 @@
 #include "account_actions.h"
 
-#include "features/downloads/viewmodel/downloads.h"
-
+#include "account_deleted_listeners.h"
 #include "current_user_notifier.h"
 
 #include "features/auth/repositories/auth_remote_repository.h"
@@ -49,8 +48,12 @@ QCoro::Task<std::optional<QString>> AccountActions::deleteAccount(QString passwo
   const Outcome<void> outcome = co_await authorized<void>(
       *ref, [&](QString token) { return remote->deleteAccount(password, token); });
   if (outcome.isSuccess()) {
-    // The songs saved on this device go first, while the user is still known, then the session.
-    co_await ref->readHolder(downloadsProvider)->removeAll();
+    // What this device keeps of the account goes first, while the user is still known, then the session.
+    const auto listeners = ref->read(accountDeletedListenersProvider);
+    for (const AccountDeletedListeners::Listener& listener : listeners->all()) {
+      auto forgetting = listener(ref);
+      co_await std::move(forgetting);
+    }
     co_await ref->readHolder(currentUserProvider)->sessionEnded(token.value_or(QString()));
   }
   co_return messageOf(outcome);

@@ -18,7 +18,7 @@ public:
   QCoro::Task<std::optional<QString>> forgotPassword(QString email);
   QCoro::Task<std::optional<QString>> resetPassword(QString code, QString email, QString newPassword);
   QCoro::Task<std::optional<QString>> changePassword(QString currentPassword, QString newPassword);
-  // On success also removes the songs saved on this device and ends the session.
+  // On success also tells the features that keep something of the account, then ends the session.
   QCoro::Task<std::optional<QString>> deleteAccount(QString password);
 
 private:

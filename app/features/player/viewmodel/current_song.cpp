@@ -1,14 +1,10 @@
 #include "current_song.h"
 
-#include "features/downloads/viewmodel/downloads.h"
-#include "features/remote/model/channel_frames.h"
-#include "features/remote/viewmodel/remote_output.h"
-
-#include <QFile>
-
 #include "audio_player_provider.h"
 #include "play_queue.h"
 #include "playback_error.h"
+#include "playback_output.h"
+#include "saved_copies.h"
 
 #include "core/utils/diagnostics.h"
 #include "features/songs/viewmodel/recently_played.h"
@@ -20,15 +16,6 @@ namespace {
 NowPlayingItem nowPlayingOf(const SongModel& song, const QUrl& artwork)
 {
   return {song.id, song.songName, song.artist, artwork.isValid() ? artwork : QUrl()};
-}
-
-// The saved copy on this device when its file is there.
-std::optional<QUrl> savedCopyOf(const Downloads& downloads, const SongModel& song)
-{
-  const std::optional<QString> path = downloads.audioPathFor(song.id);
-  if (path && QFile::exists(*path))
-    return QUrl::fromLocalFile(*path);
-  return std::nullopt;
 }
 
 }  // namespace
@@ -65,7 +52,7 @@ std::optional<SongModel> CurrentSong::build()
   });
   // While another device plays, the current song follows what it plays. Its states come every
   // second; only a different song or record is shown, so screens keep their selection.
-  ref().listen(remotePlaybackProvider, [this, alive](const auto&, const std::optional<RemotePlaybackState>& mirror) {
+  ref().listen(outputPlaybackProvider, [this, alive](const auto&, const std::optional<RemotePlaybackState>& mirror) {
     if (!alive.lock() || !mirror || !mirror->song || !_remoteTarget())
       return;
     const auto current = state();
@@ -77,11 +64,11 @@ std::optional<SongModel> CurrentSong::build()
 
 AudioPlayer& CurrentSong::_player() { return *ref().read(audioPlayerProvider); }
 
-std::optional<QString> CurrentSong::_remoteTarget() { return ref().read(remoteOutputProvider); }
+std::optional<QString> CurrentSong::_remoteTarget() { return ref().read(outputDeviceProvider); }
 
 void CurrentSong::_sendRemote(const QString& action, const std::optional<QJsonObject>& data)
 {
-  sendToControlledDevice(ref(), action, data);
+  ref().read(playbackOutputProvider)->send(ref(), action, data);
 }
 
 bool CurrentSong::isCurrent(const SongModel& song) const
@@ -95,9 +82,9 @@ QCoro::Task<> CurrentSong::_load(SongModel song, Milliseconds position)
   auto alive = keepAlive();
   const int mine = ++loadToken_;
   loading_ = true;
-  auto downloads = ref().readHolder(downloadsProvider);
-  const std::optional<QUrl> savedFile = savedCopyOf(*downloads, song);
-  const NowPlayingItem item = nowPlayingOf(song, downloads->coverFor(song));
+  const auto savedCopies = ref().read(savedCopiesProvider);
+  const std::optional<QUrl> savedFile = savedCopies->audioFor(ref(), song);
+  const NowPlayingItem item = nowPlayingOf(song, savedCopies->coverFor(ref(), song));
   bool tooSlow = false;
   AudioPlayer& player = _player();
   std::unique_ptr<TimerHandle> limit = ref().read(state::clockProvider)->startTimer(openTimeLimit, [&player, &tooSlow] {
@@ -190,7 +177,7 @@ QCoro::Task<> CurrentSong::playOrToggle(SongModel song)
       co_return;
     }
     _show(song);
-    _sendRemote(QStringLiteral("play"), playCommandData(song, ref().read(playQueueProvider).songs));
+    ref().read(playbackOutputProvider)->play(ref(), song, ref().read(playQueueProvider).songs);
     ref().readHolder(recentlyPlayedProvider)->add(song);
     co_return;
   }
@@ -266,7 +253,7 @@ double CurrentSong::volume()
 {
   if (!_remoteTarget())
     return _player().volume();
-  const auto mirror = ref().read(remotePlaybackProvider);
+  const auto mirror = ref().read(outputPlaybackProvider);
   return mirror ? mirror->volume : 1.0;
 }
 
@@ -289,9 +276,9 @@ void CurrentSong::preloadNext(const std::optional<SongModel>& song)
 {
   std::optional<NextAudio> next;
   if (song) {
-    auto downloads = ref().readHolder(downloadsProvider);
-    next = NextAudio{savedCopyOf(*downloads, *song).value_or(QUrl(song->songUrl)),
-                     nowPlayingOf(*song, downloads->coverFor(*song))};
+    const auto savedCopies = ref().read(savedCopiesProvider);
+    next = NextAudio{savedCopies->audioFor(ref(), *song).value_or(QUrl(song->songUrl)),
+                     nowPlayingOf(*song, savedCopies->coverFor(ref(), *song))};
   }
   _player().setNext(std::move(next));
 }

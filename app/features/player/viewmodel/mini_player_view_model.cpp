@@ -4,8 +4,8 @@
 
 #include "current_song.h"
 #include "player_streams.h"
+#include "saved_copies.h"
 
-#include "features/downloads/viewmodel/downloads.h"
 #include "features/songs/viewmodel/favorite_toggle.h"
 #include "features/songs/viewmodel/favorites.h"
 
@@ -28,7 +28,7 @@ void MiniPlayerViewModel::onAttached()
 {
   cells().watch(currentSongProvider, [this] { Q_EMIT songChanged(); });
   cells().watch(favoritesProvider, [this] { Q_EMIT songChanged(); });
-  cells().watch(downloadsProvider, [this] { Q_EMIT songChanged(); });
+  cells().read(savedCopiesProvider)->watch(cells(), [this] { Q_EMIT songChanged(); });
   cells().watch(playerStateProvider, [this] { Q_EMIT playerChanged(); });
   cells().watch(playerPositionProvider, [this] { Q_EMIT progressChanged(); });
   cells().watch(playerDurationProvider, [this] { Q_EMIT progressChanged(); });
@@ -51,7 +51,7 @@ QString MiniPlayerViewModel::artist()
 QUrl MiniPlayerViewModel::thumbnailUrl()
 {
   const auto song = cells().read(currentSongProvider);
-  return song ? cells().readHolder(downloadsProvider)->coverFor(*song) : QUrl();
+  return song ? cells().read(savedCopiesProvider)->coverFor(cells(), *song) : QUrl();
 }
 
 QColor MiniPlayerViewModel::songColor()

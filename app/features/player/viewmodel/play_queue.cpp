@@ -4,8 +4,7 @@
 #include "current_song.h"
 #include "sleep_timer.h"
 #include "playback_error.h"
-
-#include "features/remote/viewmodel/remote_output.h"
+#include "playback_output.h"
 
 namespace orvane {
 
@@ -76,9 +75,9 @@ PlayQueueState PlayQueue::build()
   };
   ref().listen(currentSongProvider, replan);
   ref().listen(sleepTimerProvider, replan);
-  ref().listen(remoteOutputProvider, replan);
+  ref().listen(outputDeviceProvider, replan);
   // While another device is controlled, shuffle and repeat show that device's settings.
-  ref().listen(remotePlaybackProvider, [this, alive](const auto&, const std::optional<RemotePlaybackState>& mirror) {
+  ref().listen(outputPlaybackProvider, [this, alive](const auto&, const std::optional<RemotePlaybackState>& mirror) {
     if (!alive.lock() || !mirror || !_remoteTarget())
       return;
     PlayQueueState next = state();
@@ -95,11 +94,11 @@ PlayQueueState PlayQueue::build()
 
 AudioPlayer& PlayQueue::_player() { return *ref().read(audioPlayerProvider); }
 
-std::optional<QString> PlayQueue::_remoteTarget() { return ref().read(remoteOutputProvider); }
+std::optional<QString> PlayQueue::_remoteTarget() { return ref().read(outputDeviceProvider); }
 
 void PlayQueue::_sendRemote(const QString& action, const std::optional<QJsonObject>& data)
 {
-  sendToControlledDevice(ref(), action, data);
+  ref().read(playbackOutputProvider)->send(ref(), action, data);
 }
 
 std::optional<SongModel> PlayQueue::currentSong() { return ref().read(currentSongProvider); }

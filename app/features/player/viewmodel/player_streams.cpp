@@ -1,8 +1,7 @@
 #include "player_streams.h"
 
 #include "audio_player_provider.h"
-
-#include "features/remote/viewmodel/remote_output.h"
+#include "playback_output.h"
 
 namespace orvane {
 
@@ -13,8 +12,8 @@ namespace {
 template <class T, class Signal, class Value, class Mirrored>
 void follow(state::Ref& ref, state::StreamSink<T> sink, Signal signal, Value value, Mirrored mirrored)
 {
-  if (ref.watch(remoteOutputProvider)) {
-    sink.data(mirrored(ref.watch(remotePlaybackProvider)));
+  if (ref.watch(outputDeviceProvider)) {
+    sink.data(mirrored(ref.watch(outputPlaybackProvider)));
     return;
   }
   auto player = ref.read(audioPlayerProvider);

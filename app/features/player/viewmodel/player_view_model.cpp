@@ -5,13 +5,12 @@
 #include "current_song.h"
 #include "play_and_say.h"
 #include "play_queue.h"
+#include "playback_output.h"
 #include "player_streams.h"
+#include "saved_copies.h"
 #include "sleep_timer.h"
 
-#include "features/downloads/viewmodel/downloads.h"
 #include "features/player/view/waveform_item.h"
-#include "features/remote/viewmodel/remote_connection.h"
-#include "features/remote/viewmodel/remote_output.h"
 #include "features/songs/viewmodel/favorite_toggle.h"
 #include "features/songs/viewmodel/favorites.h"
 
@@ -27,7 +26,7 @@ namespace orvane {
 void PlayerViewModel::onAttached()
 {
   cells().watch(favoritesProvider, [this] { Q_EMIT songChanged(); });
-  cells().watch(downloadsProvider, [this] { Q_EMIT songChanged(); });
+  cells().read(savedCopiesProvider)->watch(cells(), [this] { Q_EMIT songChanged(); });
   const auto playerChanged = [this] {
     Q_EMIT this->playerChanged();
     Q_EMIT positionChanged();
@@ -38,11 +37,11 @@ void PlayerViewModel::onAttached()
   cells().watch(playerDurationProvider, [this] { Q_EMIT positionChanged(); });
   cells().watch(playQueueProvider, [this] { Q_EMIT queueChanged(); });
   cells().watch(sleepTimerProvider, [this] { Q_EMIT sleepTimerChanged(); });
-  cells().watch(remoteOutputProvider, playerChanged);
-  cells().watch(remoteConnectionProvider, playerChanged);
+  cells().watch(outputDeviceProvider, playerChanged);
+  cells().watch(outputDeviceNameProvider, playerChanged);
 }
 
-QUrl PlayerViewModel::thumbnailUrl() { return cells().readHolder(downloadsProvider)->coverFor(song_); }
+QUrl PlayerViewModel::thumbnailUrl() { return cells().read(savedCopiesProvider)->coverFor(cells(), song_); }
 
 void PlayerViewModel::setSong(const QVariant& song)
 {
@@ -127,17 +126,7 @@ QString PlayerViewModel::repeat() { return queueRepeatName(cells().read(playQueu
 
 bool PlayerViewModel::sleepTimerOn() { return cells().read(sleepTimerProvider).isOn(); }
 
-QString PlayerViewModel::deviceName()
-{
-  const std::optional<QString> output = cells().read(remoteOutputProvider);
-  if (!output)
-    return {};
-  for (const RemoteDevice& device : cells().read(remoteConnectionProvider).devices) {
-    if (device.id == *output)
-      return device.name;
-  }
-  return {};
-}
+QString PlayerViewModel::deviceName() { return cells().read(outputDeviceNameProvider); }
 
 void PlayerViewModel::drag(double milliseconds)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/remote/model/remote_playback_state.h"
+#include "features/player/model/remote_playback_state.h"
 
 #include "core/state/state.h"
 

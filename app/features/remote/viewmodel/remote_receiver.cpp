@@ -3,10 +3,10 @@
 #include "remote_connection.h"
 #include "remote_output.h"
 
+#include "features/player/model/remote_playback_state.h"
 #include "features/player/viewmodel/audio_player_provider.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
-#include "features/remote/model/remote_playback_state.h"
 
 #include "core/failure/errors.h"
 #include "core/utils/diagnostics.h"

@@ -1,15 +1,11 @@
 #include "song_actions.h"
 
-#include "features/downloads/viewmodel/downloads.h"
-
 #include "recently_played.h"
+#include "song_change_listeners.h"
 #include "song_list.h"
 #include "song_lyrics.h"
 
 #include "features/auth/repositories/authorized.h"
-#include "features/player/viewmodel/current_song.h"
-#include "features/player/viewmodel/play_queue.h"
-#include "features/playlists/viewmodel/playlists.h"
 #include "features/songs/repositories/songs_repository.h"
 
 namespace orvane {
@@ -33,10 +29,9 @@ QCoro::Task<std::optional<QString>> SongActions::edit(SongModel song, SongChange
     co_return messageOf(outcome.failure());
   const SongModel changed = outcome.value();
   ref->readHolder(recentlyPlayedProvider)->replace(changed);
-  // Started, not awaited: the saved copies' record follows in its own time.
-  ref->readHolder(downloadsProvider)->replaceSong(changed);
-  ref->readHolder(currentSongProvider)->replaceSong(changed);
-  ref->readHolder(playQueueProvider)->replaceSong(changed);
+  const auto listeners = ref->read(songChangeListenersProvider);
+  for (const SongChangeListener& listener : listeners->all())
+    listener.edited(*ref, changed);
   for (const SongScope scope : {SongScope::all, SongScope::favorites}) {
     auto selected = ref->readHolder(selectedSongProvider(scope));
     if (const auto current = selected->state(); current && current->sameSong(changed))
@@ -44,7 +39,6 @@ QCoro::Task<std::optional<QString>> SongActions::edit(SongModel song, SongChange
   }
   ref->invalidateAll(songListProvider);
   ref->invalidate(songLyricsProvider(song.id));
-  refreshPlaylists(*ref);
   co_return std::nullopt;
 }
 
@@ -55,17 +49,18 @@ QCoro::Task<std::optional<QString>> SongActions::remove(SongModel song)
   const Outcome<void> outcome = co_await authorized<void>(*ref, [&](QString token) { return songs->deleteSong(song.id, token); });
   if (!outcome.isSuccess())
     co_return messageOf(outcome.failure());
-  co_await ref->readHolder(currentSongProvider)->stopIfCurrent(song.id);
-  ref->readHolder(playQueueProvider)->removeSong(song.id);
   ref->readHolder(recentlyPlayedProvider)->remove(song.id);
-  co_await ref->readHolder(downloadsProvider)->remove(song.id);
+  const auto listeners = ref->read(songChangeListenersProvider);
+  for (const SongChangeListener& listener : listeners->all()) {
+    auto forgetting = listener.deleted(ref, song.id);
+    co_await std::move(forgetting);
+  }
   for (const SongScope scope : {SongScope::all, SongScope::favorites}) {
     const auto selected = ref->read(selectedSongProvider(scope));
     if (selected && selected->sameSong(song))
       ref->invalidate(selectedSongProvider(scope));
   }
   ref->invalidateAll(songListProvider);
-  refreshPlaylists(*ref);
   co_return std::nullopt;
 }
 

@@ -1,11 +1,13 @@
 // The saved songs as the app sees them: starting, cancelling and failing downloads, playing the
 // saved copy from disk, and keeping it in step with edits and removals.
+#include "features/auth/viewmodel/account_actions.h"
 #include "features/downloads/viewmodel/downloads.h"
 #include "features/downloads/viewmodel/downloads_screen_view_model.h"
 #include "features/downloads/viewmodel/playlist_download.h"
+#include "features/library/viewmodel/song_menu.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/mini_player_view_model.h"
-#include "features/songs/viewmodel/song_menu.h"
+#include "features/songs/viewmodel/song_actions.h"
 
 #include "core/utils/formatting.h"
 
@@ -17,6 +19,8 @@
 #include <QSignalSpy>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -119,6 +123,37 @@ TEST_F(SavedSongs, EditsAndRemovalsReachTheSavedCopies)
   EXPECT_EQ(shown().items.size(), 1);
   finished(downloads()->removeAll());
   EXPECT_TRUE(shown().items.isEmpty());
+}
+
+// Songs and auth know nothing of downloads: only the listeners wired at start-up bring an edit, a
+// deletion or a deleted account to the saved copies.
+TEST_F(SavedSongs, SongAndAccountActionsReachTheSavedCopiesOnDisk)
+{
+  save(servedSong(QStringLiteral("s1")));
+  save(servedSong(QStringLiteral("s2")));
+  const QString deletedSong = *downloads()->audioPathFor(QStringLiteral("s1"));
+  const QString keptSong = *downloads()->audioPathFor(QStringLiteral("s2"));
+  auto songActions = container->read(songActionsProvider);
+
+  peer.script(ScriptedReply::json(200, R"({"id":"s2","artist":"New Artist"})"));
+  const SongChanges newArtist{{}, QStringLiteral("New Artist"), {}, {}};
+  EXPECT_EQ(finished(songActions->edit(servedSong(QStringLiteral("s2")), newArtist)), std::nullopt);
+  ASSERT_TRUE(runUntil([&] {
+    const QList<DownloadedSong> items = shown().items;
+    return std::any_of(items.begin(), items.end(), [](const DownloadedSong& item) {
+      return item.song.id == QStringLiteral("s2") && item.song.artist == QStringLiteral("New Artist");
+    });
+  }));
+
+  peer.script(ScriptedReply::empty(204));
+  EXPECT_EQ(finished(songActions->remove(servedSong(QStringLiteral("s1")))), std::nullopt);
+  EXPECT_FALSE(QFile::exists(deletedSong));
+  EXPECT_FALSE(shown().isDownloaded(QStringLiteral("s1")));
+  EXPECT_TRUE(QFile::exists(keptSong));
+
+  peer.script(ScriptedReply::empty(204));
+  EXPECT_EQ(finished(container->read(accountActionsProvider)->deleteAccount(QStringLiteral("pw"))), std::nullopt);
+  EXPECT_FALSE(QFile::exists(keptSong)) << "a deleted account's songs leave the device";
 }
 
 TEST_F(SavedSongs, ASavedCopyThatDoesNotOpenGivesWayToTheStream)

@@ -2,7 +2,7 @@
 #include "features/player/viewmodel/lyrics_view_model.h"
 #include "features/player/viewmodel/queue_sheet_model.h"
 #include "features/player/viewmodel/sleep_timer_sheet_model.h"
-#include "features/player/viewmodel/sound_sheet_model.h"
+#include "features/remote/viewmodel/sound_sheet_model.h"
 
 #include "core/utils/formatting.h"
 

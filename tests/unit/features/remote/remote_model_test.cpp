@@ -1,5 +1,5 @@
+#include "features/player/model/remote_playback_state.h"
 #include "features/remote/model/channel_frames.h"
-#include "features/remote/model/remote_playback_state.h"
 #include "features/remote/repositories/remote_local_repository.h"
 #include "features/remote/viewmodel/remote_connection.h"
 

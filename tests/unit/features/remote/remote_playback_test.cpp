@@ -3,8 +3,8 @@
 #include "features/player/viewmodel/player_keys_view_model.h"
 #include "features/player/viewmodel/player_streams.h"
 #include "features/player/viewmodel/player_view_model.h"
-#include "features/player/viewmodel/sound_sheet_model.h"
 #include "features/remote/model/channel_frames.h"
+#include "features/remote/viewmodel/sound_sheet_model.h"
 #include "features/songs/viewmodel/recently_played.h"
 
 #include "support/screen_messages.h"

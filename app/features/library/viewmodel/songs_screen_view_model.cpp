@@ -1,16 +1,14 @@
 #include "songs_screen_view_model.h"
 
 #include "features/downloads/viewmodel/downloads.h"
-
-#include "favorite_toggle.h"
-#include "favorites.h"
-#include "recently_played.h"
-#include "song_list.h"
-
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_and_say.h"
 #include "features/player/viewmodel/play_queue.h"
 #include "features/player/viewmodel/player_streams.h"
+#include "features/songs/viewmodel/favorite_toggle.h"
+#include "features/songs/viewmodel/favorites.h"
+#include "features/songs/viewmodel/recently_played.h"
+#include "features/songs/viewmodel/song_list.h"
 
 #include "core/router/app_router_provider.h"
 #include "core/time/clock.h"

@@ -1,5 +1,5 @@
 // The songs screen's view-model over a started app, a scripted server and the fake player.
-#include "features/songs/viewmodel/songs_screen_view_model.h"
+#include "features/library/viewmodel/songs_screen_view_model.h"
 
 #include "features/auth/viewmodel/current_user_notifier.h"
 #include "features/songs/viewmodel/song_list.h"

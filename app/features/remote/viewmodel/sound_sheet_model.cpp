@@ -1,12 +1,12 @@
 #include "sound_sheet_model.h"
 
-#include "audio_player_provider.h"
-#include "current_song.h"
+#include "playback_transfer.h"
+#include "remote_connection.h"
+#include "remote_output.h"
 
 #include "features/player/services/bluetooth_settings.h"
-#include "features/remote/viewmodel/playback_transfer.h"
-#include "features/remote/viewmodel/remote_connection.h"
-#include "features/remote/viewmodel/remote_output.h"
+#include "features/player/viewmodel/audio_player_provider.h"
+#include "features/player/viewmodel/current_song.h"
 
 #include "core/platform/service_providers.h"
 

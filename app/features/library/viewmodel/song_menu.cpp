@@ -1,8 +1,7 @@
 #include "song_menu.h"
 
-#include "song_actions.h"
-
 #include "features/downloads/viewmodel/downloads.h"
+#include "features/songs/viewmodel/song_actions.h"
 
 #include "core/platform/service_providers.h"
 #include "core/view/say_outcome.h"

@@ -1,5 +1,5 @@
 #include "features/songs/viewmodel/edit_song.h"
-#include "features/songs/viewmodel/song_menu.h"
+#include "features/library/viewmodel/song_menu.h"
 
 #include "features/auth/viewmodel/current_user_notifier.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "song_list.h"
-#include "song_list_model.h"
+#include "features/songs/viewmodel/song_list.h"
+#include "features/songs/viewmodel/song_list_model.h"
 
 #include "features/songs/model/song_scope.h"
 

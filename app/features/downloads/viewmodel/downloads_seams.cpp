@@ -1,0 +1,53 @@
+#include "downloads_seams.h"
+
+#include "downloads.h"
+
+#include <QFile>
+
+namespace orvane {
+
+namespace {
+
+class DownloadedCopies final : public SavedCopies {
+public:
+  std::optional<QUrl> audioFor(state::CellAccess& cells, const SongModel& song) const override
+  {
+    const std::optional<QString> path = cells.readHolder(downloadsProvider)->audioPathFor(song.id);
+    if (path && QFile::exists(*path))
+      return QUrl::fromLocalFile(*path);
+    return std::nullopt;
+  }
+
+  QUrl coverFor(state::CellAccess& cells, const SongModel& song) const override
+  {
+    return cells.readHolder(downloadsProvider)->coverFor(song);
+  }
+
+  void watch(state::Consumer& cells, std::function<void()> onChange) const override
+  {
+    cells.watch(downloadsProvider, std::move(onChange));
+  }
+};
+
+QCoro::Task<> removeAllOfAccount(std::shared_ptr<state::Ref> ref) { co_await ref->readHolder(downloadsProvider)->removeAll(); }
+
+void followEdit(state::Ref& ref, const SongModel& changed)
+{
+  // Started, not awaited: the saved copies' record follows in its own time.
+  ref.readHolder(downloadsProvider)->replaceSong(changed);
+}
+
+QCoro::Task<> removeDeleted(std::shared_ptr<state::Ref> ref, QString songId)
+{
+  co_await ref->readHolder(downloadsProvider)->remove(songId);
+}
+
+}  // namespace
+
+AccountDeletedListeners::Listener downloadsAccountListener() { return removeAllOfAccount; }
+
+SongChangeListener downloadsSongListener() { return {followEdit, removeDeleted}; }
+
+std::shared_ptr<SavedCopies> downloadedCopies() { return std::make_shared<DownloadedCopies>(); }
+
+}  // namespace orvane

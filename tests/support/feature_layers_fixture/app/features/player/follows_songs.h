@@ -1,0 +1,3 @@
+#pragma once
+
+#include "features/songs/model/song_model.h"
