@@ -75,8 +75,9 @@ private:
   // Reports of libmpv are about the audio the service shows, not one it is leaving.
   bool reportsAreCurrent() const;
 
-  std::unique_ptr<MpvSession> session_;
+  // Before the session: libmpv's threads may call wakeUp while the session is still being made.
   std::atomic_bool wakeupPosted_ = false;
+  std::unique_ptr<MpvSession> session_;
   QHash<std::uint64_t, std::function<void(const mpv_event&)>> replies_;
   std::uint64_t lastTag_ = 0;
 

@@ -1,6 +1,7 @@
 #include "mpv_session.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -45,11 +46,18 @@ MpvSession::MpvSession(Wakeup wakeup, void* context)
     throw std::runtime_error("The audio engine could not be started");
   for (const auto& [name, value] : audioOnly)
     mpv_set_option_string(handle_, name, value);
+  // The engine's own log, for a support request about playback: nothing is written unless asked.
+  if (const char* log = std::getenv("ORVANE_MPV_LOG"); log && *log)
+    mpv_set_option_string(handle_, "log-file", log);
   if (mpv_initialize(handle_) < 0) {
     mpv_terminate_destroy(handle_);
     throw std::runtime_error("The audio engine could not be started");
   }
   mpv_set_wakeup_callback(handle_, wakeup, context);
+  // libmpv calls it only when its queue was emptied since the last call: an event that came while
+  // there was no callback yet (the start's idle event) would hold every later call back, unless it
+  // is taken now.
+  wakeup(context);
 }
 
 MpvSession::~MpvSession()
