@@ -320,6 +320,10 @@ void Database::commit()
   if (connection.commit())
     return;
   const QString failure = connection.lastError().text();
+  // A SQLite commit that fails (busy past the timeout, an I/O error) leaves the transaction open,
+  // holding the write lock; it is ended here so that the connection can begin the next one.
+  if (dialect_ == Dialect::sqlite)
+    connection.rollback();
   if (dialect_ == Dialect::postgresql && !connectionAnswers()) {
     markLost(qPrintable(failure));
     throw DatabaseUnavailable();

@@ -54,10 +54,11 @@ public:
   template <class Work>
   void transaction(Work work)
   {
-    reconnectIfLost();
     const bool outermost = connection().transactionDepth == 0;
-    if (outermost)
+    if (outermost) {
+      reconnectIfLost();
       begin();
+    }
     ++connection().transactionDepth;
     try {
       work();
