@@ -117,8 +117,14 @@ QString AccountsApi::insertAccount(const NewAccount& account, const QString& pas
 }
 
 AccountsApi::AccountsApi(ServerContext& context)
-    : context_(context), standInHash_(crypto::hashPassword(crypto::randomToken(), context.passwordCost))
+    : context_(context)
 {
+}
+
+const QString& AccountsApi::standInHash() const
+{
+  std::call_once(standInMade_, [this] { standInHash_ = crypto::hashPassword(crypto::randomToken(), context_.passwordCost); });
+  return standInHash_;
 }
 
 QString AccountsApi::createAccount(const QString& name, const QString& email, const QString& password)
@@ -160,7 +166,7 @@ Response AccountsApi::signIn(Request& request)
 
   QSqlQuery row = context_.db.run(QStringLiteral("SELECT id, password_hash, locked_until FROM users WHERE lower(email) = lower(?)"), {email});
   if (!row.next()) {
-    return Response::afterWorker([standIn = standInHash_, password] { return QVariant(crypto::verifyPassword(standIn, password)); },
+    return Response::afterWorker([standIn = standInHash(), password] { return QVariant(crypto::verifyPassword(standIn, password)); },
                                  [](const QVariant&) -> Response { throw HttpError(401, wrongCredentials); });
   }
   const QString userId = row.value(0).toString();

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <mutex>
 
 namespace orvane::server {
 
@@ -78,7 +79,10 @@ private:
 
   ServerContext& context_;
   // Checked against when no account has the address, so timing does not tell which addresses exist.
-  const QString standInHash_;
+  // Made on the first such sign-in, not at start: handlers run on several threads.
+  const QString& standInHash() const;
+  mutable std::once_flag standInMade_;
+  mutable QString standInHash_;
   std::function<void(const QString&)> sessionsEnded_;
 };
 
