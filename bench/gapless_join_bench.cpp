@@ -68,6 +68,7 @@ public:
   void seek(std::chrono::milliseconds position) override { player_->seek(position); }
   void setVolume(double volume) override { player_->setVolume(volume); }
   void setSpeed(double speed) override { player_->setSpeed(speed); }
+  void setGain(double decibels) override { player_->setGain(decibels); }
   void setNext(std::optional<NextAudio>) override {}
   PlayerState state() const override { return player_->state(); }
   std::chrono::milliseconds position() const override { return player_->position(); }

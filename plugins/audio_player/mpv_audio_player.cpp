@@ -29,6 +29,25 @@ QString errorText(int error)
   return QStringLiteral("The audio cannot be played (%1)").arg(QString::fromUtf8(mpv_error_string(error)));
 }
 
+// libmpv's audio filter list for a levelling gain: none at 0 dB.
+QByteArray levellingFilter(double gainDb)
+{
+  if (std::abs(gainDb) < 0.005)
+    return {};
+  return "lavfi=[volume=" + QByteArray::number(gainDb, 'f', 2) + "dB]";
+}
+
+// Per-file options of a "loadfile" command. The filter goes length-quoted ("%N%"): its own '=' and
+// ',' would otherwise end the option.
+QByteArray fileOptions(double gainDb, std::optional<std::chrono::milliseconds> startAt = std::nullopt)
+{
+  const QByteArray filter = levellingFilter(gainDb);
+  QByteArray options = "af=%" + QByteArray::number(filter.size()) + '%' + filter;
+  if (startAt)
+    options += ",start=" + QByteArray::number(seconds(*startAt), 'f', 3);
+  return options;
+}
+
 // The playlist entry that a "loadfile" command made.
 std::optional<std::int64_t> entryOf(const mpv_node& result)
 {
@@ -194,7 +213,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   Q_EMIT durationChanged();
 
   const QByteArray address = source.isLocalFile() ? QFile::encodeName(source.toLocalFile()) : source.toEncoded();
-  const QByteArray options = "start=" + QByteArray::number(seconds(startAt), 'f', 3);
+  const QByteArray options = fileOptions(gainDb_, startAt);
   session_->setFlag("pause", true);
   const std::uint64_t tag = expectReply([this, mine](const mpv_event& reply) {
     if (opening_.number != mine)
@@ -253,6 +272,16 @@ void MpvAudioPlayer::settle()
     waiting.resume();
 }
 
+void MpvAudioPlayer::setGain(double decibels)
+{
+  if (decibels == gainDb_)
+    return;
+  gainDb_ = decibels;
+  // The audio playing now changes at once; its per-file setting is replaced for the rest of it.
+  if (holding_)
+    session_->setText("af", levellingFilter(decibels).constData());
+}
+
 void MpvAudioPlayer::setNext(std::optional<NextAudio> next)
 {
   if (next == next_)
@@ -279,7 +308,8 @@ void MpvAudioPlayer::queueNext()
     if (const auto entry = entryOf(result->result))
       queued_.insert(*entry, next);
   });
-  session_->command(tag, {"loadfile", address.constData(), "append"});
+  const QByteArray options = fileOptions(next.gainDb);
+  session_->command(tag, {"loadfile", address.constData(), "append", options.constData()});
 }
 
 void MpvAudioPlayer::crossInto(const NextAudio& next)
@@ -288,6 +318,7 @@ void MpvAudioPlayer::crossInto(const NextAudio& next)
   next_.reset();
   queued_.clear();
   nowPlaying_ = next.item;
+  gainDb_ = next.gainDb;
   position_ = std::chrono::milliseconds(0);
   duration_.reset();
   Q_EMIT nowPlayingChanged();

@@ -33,6 +33,7 @@ public:
   void seek(std::chrono::milliseconds position) override;
   void setVolume(double volume) override;
   void setSpeed(double speed) override;
+  void setGain(double decibels) override;
   void setNext(std::optional<NextAudio> next) override;
 
   PlayerState state() const override;
@@ -91,6 +92,7 @@ private:
   std::optional<std::chrono::milliseconds> duration_;
   double volume_ = 1.0;
   double speed_ = 1.0;
+  double gainDb_ = 0.0;
   NowPlayingItem nowPlaying_;
   std::optional<NextAudio> next_;
   QHash<std::int64_t, NextAudio> queued_;  // libmpv's playlist entries made from hints

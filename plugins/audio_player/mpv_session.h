@@ -25,6 +25,7 @@ public:
   void command(std::uint64_t tag, std::initializer_list<const char*> arguments);
   void setFlag(const char* name, bool value);
   void setNumber(const char* name, double value);
+  void setText(const char* name, const char* value);
   // Changes of the property arrive as MPV_EVENT_PROPERTY_CHANGE carrying tag.
   void observe(std::uint64_t tag, const char* name, mpv_format format);
   // The next waiting event, or one of id MPV_EVENT_NONE when there is none. It stays valid until

@@ -27,6 +27,7 @@ struct NowPlayingItem {
 struct NextAudio {
   QUrl source;
   NowPlayingItem item;
+  double gainDb = 0.0;  // its levelling gain (setGain)
   bool operator==(const NextAudio&) const = default;
 };
 
@@ -68,6 +69,9 @@ public:
   virtual void seek(std::chrono::milliseconds position) = 0;
   virtual void setVolume(double volume) = 0;  // 0..1
   virtual void setSpeed(double speed) = 0;
+  // The levelling gain in dB of the loaded audio and of what opens after it, until changed; apart
+  // from the volume, which stays the listener's.
+  virtual void setGain(double decibels) = 0;
   // What follows when the current audio ends, so that it starts without a gap; none: playback
   // stops at the end. A newer hint replaces the older one; a hint outlives opens until replaced.
   virtual void setNext(std::optional<NextAudio> next) = 0;

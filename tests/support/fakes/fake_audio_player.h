@@ -23,6 +23,7 @@ public:
   std::chrono::milliseconds currentPosition{0};
   double currentVolume = 1.0;
   double currentSpeed = 1.0;
+  double gainDb = 0.0;
   NowPlayingItem item;
   std::optional<NextAudio> hint;
 
@@ -96,6 +97,7 @@ public:
     Q_EMIT speedChanged();
   }
   void setNext(std::optional<NextAudio> next) override { hint = std::move(next); }
+  void setGain(double decibels) override { gainDb = decibels; }
   PlayerState state() const override { return currentState; }
   std::chrono::milliseconds position() const override { return currentPosition; }
   std::optional<std::chrono::milliseconds> duration() const override { return durationToReport; }
@@ -120,6 +122,7 @@ public:
   void crossIntoNext()
   {
     item = hint.value().item;
+    gainDb = hint->gainDb;
     hint.reset();
     currentPosition = std::chrono::milliseconds(0);
     Q_EMIT nowPlayingChanged();

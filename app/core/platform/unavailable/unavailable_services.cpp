@@ -36,6 +36,7 @@ public:
   void seek(std::chrono::milliseconds) override {}
   void setVolume(double) override {}
   void setSpeed(double) override {}
+  void setGain(double) override {}
   void setNext(std::optional<NextAudio>) override {}
   PlayerState state() const override { return {}; }
   std::chrono::milliseconds position() const override { return {}; }

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvane.App
 
-// Where the music plays, its volume and, on this device, its speed.
+// Where the music plays, its volume and, on this device, its speed and loudness levelling.
 BottomSheet {
     id: sheet
 
@@ -157,6 +157,29 @@ BottomSheet {
                             onClicked: sound.setSpeed(modelData.value)
                         }
                     }
+                }
+                SwitchDelegate {
+                    id: levelling
+                    Layout.fillWidth: true
+                    checked: sound.levelsLoudness
+                    Accessible.name: "Level loudness"
+                    contentItem: ColumnLayout {
+                        spacing: 0
+                        AppLabel {
+                            Layout.fillWidth: true
+                            Layout.rightMargin: levelling.indicator.width + 8
+                            text: "Level loudness"
+                        }
+                        AppLabel {
+                            Layout.fillWidth: true
+                            Layout.rightMargin: levelling.indicator.width + 8
+                            text: "Quiet and loud songs play at a similar loudness."
+                            color: Theme.muted
+                            font.pixelSize: 13
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    onToggled: sound.setLevelsLoudness(checked)
                 }
             }
             Item { Layout.preferredHeight: 16 }

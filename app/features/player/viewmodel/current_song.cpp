@@ -1,10 +1,13 @@
 #include "current_song.h"
 
 #include "audio_player_provider.h"
+#include "loudness_setting.h"
 #include "play_queue.h"
 #include "playback_error.h"
 #include "playback_output.h"
 #include "saved_copies.h"
+
+#include "features/player/model/loudness_levelling.h"
 
 #include "core/utils/diagnostics.h"
 #include "features/songs/viewmodel/recently_played.h"
@@ -59,10 +62,23 @@ std::optional<SongModel> CurrentSong::build()
     if (!current || !current->sameRecord(*mirror->song))
       _show(*mirror->song);
   });
+  // The setting reaches the song playing now and the one waiting behind it.
+  ref().listen(loudnessSettingProvider, [this, alive](bool, bool) {
+    if (!alive.lock())
+      return;
+    if (const auto current = state())
+      _player().setGain(_gainFor(*current));
+    preloadNext(next_);
+  });
   return std::nullopt;
 }
 
 AudioPlayer& CurrentSong::_player() { return *ref().read(audioPlayerProvider); }
+
+double CurrentSong::_gainFor(const SongModel& song)
+{
+  return ref().read(loudnessSettingProvider) ? LoudnessLevelling::gainDb(song.loudnessLufs, song.samplePeak) : 0.0;
+}
 
 std::optional<QString> CurrentSong::_remoteTarget() { return ref().read(outputDeviceProvider); }
 
@@ -91,6 +107,7 @@ QCoro::Task<> CurrentSong::_load(SongModel song, Milliseconds position)
     tooSlow = true;
     player.stop();  // ends the waiting open
   });
+  player.setGain(_gainFor(song));
   try {
     bool opened = false;
     if (savedFile) {
@@ -278,8 +295,9 @@ void CurrentSong::preloadNext(const std::optional<SongModel>& song)
   if (song) {
     const auto savedCopies = ref().read(savedCopiesProvider);
     next = NextAudio{savedCopies->audioFor(ref(), *song).value_or(QUrl(song->songUrl)),
-                     nowPlayingOf(*song, savedCopies->coverFor(ref(), *song))};
+                     nowPlayingOf(*song, savedCopies->coverFor(ref(), *song)), _gainFor(*song)};
   }
+  next_ = song;
   _player().setNext(std::move(next));
 }
 

@@ -55,6 +55,8 @@ private:
   QCoro::Task<> _retryPlayIfDropped();
   QCoro::Task<> _onPlayerError(int code, QString message);
   AudioPlayer& _player();
+  // The song's levelling gain while "Level loudness" is on; 0 dB otherwise.
+  double _gainFor(const SongModel& song);
   // The device this one controls, which gets commands instead of the local player; none: here.
   std::optional<QString> _remoteTarget();
   void _sendRemote(const QString& action, const std::optional<QJsonObject>& data = std::nullopt);
@@ -65,6 +67,7 @@ private:
   bool dropped_ = false;
   Milliseconds resumePosition_{0};
   bool wantsToPlay_ = false;
+  std::optional<SongModel> next_;  // the song last preloaded
 };
 
 inline const state::HolderCell<CurrentSong> currentSongProvider{QStringLiteral("currentSongProvider"),

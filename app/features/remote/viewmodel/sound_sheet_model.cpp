@@ -7,6 +7,7 @@
 #include "features/player/services/bluetooth_settings.h"
 #include "features/player/viewmodel/audio_player_provider.h"
 #include "features/player/viewmodel/current_song.h"
+#include "features/player/viewmodel/loudness_setting.h"
 
 #include "core/platform/service_providers.h"
 
@@ -52,6 +53,7 @@ void SoundSheetModel::onAttached()
     Q_EMIT volumeChanged();
   });
   cells().watch(remotePlaybackProvider, [this] { Q_EMIT volumeChanged(); });
+  cells().watch(loudnessSettingProvider, [this] { Q_EMIT levellingChanged(); });
 }
 
 QString SoundSheetModel::thisDeviceName() { return cells().read(hostNameProvider)->name(); }
@@ -111,6 +113,10 @@ QVariantList SoundSheetModel::speeds()
   }
   return choices;
 }
+
+bool SoundSheetModel::levelsLoudness() { return cells().read(loudnessSettingProvider); }
+
+void SoundSheetModel::setLevelsLoudness(bool on) { cells().readHolder(loudnessSettingProvider)->set(on); }
 
 void SoundSheetModel::dragVolume(double volume)
 {

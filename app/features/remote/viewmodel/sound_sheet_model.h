@@ -9,7 +9,7 @@
 namespace orvane {
 
 // The sound sheet: where the music plays (this device or another of the account), the volume,
-// and the speed of this device's player.
+// the speed of this device's player, and whether songs play levelled to one loudness.
 class SoundSheetModel : public ViewModel {
   Q_OBJECT
   QML_ELEMENT
@@ -22,6 +22,7 @@ class SoundSheetModel : public ViewModel {
   Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
   // Each: value, label ("1.0x"), selected.
   Q_PROPERTY(QVariantList speeds READ speeds NOTIFY speedChanged)
+  Q_PROPERTY(bool levelsLoudness READ levelsLoudness NOTIFY levellingChanged)
 public:
   using ViewModel::ViewModel;
 
@@ -32,11 +33,13 @@ public:
   QString outputsNote() const;
   double volume();
   QVariantList speeds();
+  bool levelsLoudness();
 
   // Every movement of the volume slider; the end of the drag.
   Q_INVOKABLE void dragVolume(double volume);
   Q_INVOKABLE void endVolumeDrag();
   Q_INVOKABLE void setSpeed(double speed);
+  Q_INVOKABLE void setLevelsLoudness(bool on);
   // Moves playback to the device (empty: this device).
   Q_INVOKABLE void playOn(const QString& target);
   Q_INVOKABLE void connectBluetooth();
@@ -45,6 +48,7 @@ Q_SIGNALS:
   void outputChanged();
   void volumeChanged();
   void speedChanged();
+  void levellingChanged();
 
 protected:
   void onAttached() override;

@@ -32,6 +32,16 @@ std::optional<QList<double>> waveformAt(const QJsonObject& map)
   return amplitudes;
 }
 
+std::optional<double> measurementAt(const QJsonObject& map, const char* key)
+{
+  const QJsonValue value = map.value(QLatin1String(key));
+  if (value.isUndefined() || value.isNull())
+    return std::nullopt;
+  if (!value.isDouble())
+    throw ShapeError(QStringLiteral("Unexpected song from the server: \"%1\" is not a number.").arg(QLatin1String(key)));
+  return value.toDouble();
+}
+
 QDateTime timeFrom(const QString& text)
 {
   QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -82,6 +92,8 @@ SongModel SongModel::fromMap(const QJsonObject& map)
   song.isOwner = flagAt(map, "is_owner");
   song.hasLyrics = flagAt(map, "has_lyrics");
   song.isShared = flagAt(map, "is_shared");
+  song.loudnessLufs = measurementAt(map, "loudness_lufs");
+  song.samplePeak = measurementAt(map, "sample_peak");
   return song;
 }
 
@@ -96,7 +108,7 @@ JsonFields SongModel::toMap() const
       list.append(amplitude);
     amplitudes = list;
   }
-  return {{QStringLiteral("id"), id},
+  JsonFields fields{{QStringLiteral("id"), id},
           {QStringLiteral("song_url"), relativeToServer(songUrl)},
           {QStringLiteral("thumbnail_url"), relativeToServer(thumbnailUrl)},
           {QStringLiteral("artist"), artist},
@@ -108,6 +120,12 @@ JsonFields SongModel::toMap() const
           {QStringLiteral("is_owner"), isOwner},
           {QStringLiteral("has_lyrics"), hasLyrics},
           {QStringLiteral("is_shared"), isShared}};
+  // Only when measured: songs saved or sent before the measurement keep their exact form.
+  if (loudnessLufs)
+    fields.append({QStringLiteral("loudness_lufs"), *loudnessLufs});
+  if (samplePeak)
+    fields.append({QStringLiteral("sample_peak"), *samplePeak});
+  return fields;
 }
 
 bool SongModel::sameRecord(const SongModel& other) const
@@ -115,7 +133,8 @@ bool SongModel::sameRecord(const SongModel& other) const
   return id == other.id && songUrl == other.songUrl && thumbnailUrl == other.thumbnailUrl && artist == other.artist &&
          songName == other.songName && color == other.color && createdAt == other.createdAt &&
          waveform == other.waveform && isFavorite == other.isFavorite && isOwner == other.isOwner &&
-         hasLyrics == other.hasLyrics && isShared == other.isShared;
+         hasLyrics == other.hasLyrics && isShared == other.isShared && loudnessLufs == other.loudnessLufs &&
+         samplePeak == other.samplePeak;
 }
 
 }  // namespace orvane

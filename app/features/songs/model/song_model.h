@@ -30,10 +30,14 @@ struct SongModel {
   bool isOwner = false;
   bool hasLyrics = false;
   bool isShared = false;
+  // Integrated loudness (EBU R128) and loudest sample (linear) as the server measured them; none
+  // for songs it has not measured (yet).
+  std::optional<double> loudnessLufs;
+  std::optional<double> samplePeak;
 
   // Throws ShapeError (with the reason) when a key holds a value of the wrong type.
   static SongModel fromMap(const QJsonObject& map);
-  // The twelve keys, in their fixed order.
+  // The twelve keys, in their fixed order, then the measurements when there are any.
   JsonFields toMap() const;
   // Six lower-case hexadecimal digits of red, green and blue.
   QString hexCode() const;

@@ -34,4 +34,14 @@ void SongsLocalRepository::saveRecentlyPlayed(const QString& userId, const QList
   preferences_.setStringList(recentSongsKeyPrefix + userId, texts);
 }
 
+bool SongsLocalRepository::levelsLoudness() const
+{
+  return preferences_.getString(levelLoudnessKey) != QStringLiteral("off");
+}
+
+void SongsLocalRepository::saveLevelsLoudness(bool on)
+{
+  preferences_.setString(levelLoudnessKey, on ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
 }  // namespace orvane

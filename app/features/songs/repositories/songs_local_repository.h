@@ -11,10 +11,12 @@ namespace orvane {
 
 class PreferencesStore;
 
-// The songs each user of this device played last, kept in the preferences.
+// What this device keeps about listening, in the preferences: the songs each user played last,
+// and whether songs play levelled to one loudness.
 class SongsLocalRepository {
 public:
   static inline const QString recentSongsKeyPrefix = QStringLiteral("recent_songs_");
+  static inline const QString levelLoudnessKey = QStringLiteral("level-loudness");
 
   explicit SongsLocalRepository(PreferencesStore& preferences) : preferences_(preferences) {}
 
@@ -22,6 +24,9 @@ public:
   QList<SongModel> getRecentlyPlayed(const QString& userId) const;
   // Replaces the user's list with these songs, in their map form.
   void saveRecentlyPlayed(const QString& userId, const QList<SongModel>& songs);
+  // On unless turned off. Saving throws std::runtime_error when the preferences cannot be written.
+  bool levelsLoudness() const;
+  void saveLevelsLoudness(bool on);
 
 private:
   PreferencesStore& preferences_;

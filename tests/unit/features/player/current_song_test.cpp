@@ -1,5 +1,8 @@
 #include "player_fixture.h"
 
+#include "features/player/viewmodel/loudness_setting.h"
+#include "features/songs/repositories/songs_local_repository.h"
+
 using namespace orvane;
 using namespace orvane::testing;
 using namespace std::chrono_literals;
@@ -232,6 +235,37 @@ TEST_F(CurrentSongTest, AnEditedRecordReplacesTheCurrentOneWithoutAReload)
   current()->replaceSong(song(QStringLiteral("Z")));
   EXPECT_EQ(container->read(currentSongProvider)->songName, QStringLiteral("Renamed"));
   EXPECT_EQ(opens().size(), 1);
+}
+
+TEST_F(CurrentSongTest, LevellingGainsFollowEachSongAndTheRememberedSetting)
+{
+  SongModel loud = song(QStringLiteral("A"));
+  loud.loudnessLufs = -6.0;
+  loud.samplePeak = 1.0;
+  SongModel quiet = song(QStringLiteral("B"));
+  quiet.loudnessLufs = -20.0;
+  quiet.samplePeak = 0.25;
+  finished(current()->playOrToggle(loud));
+  EXPECT_NEAR(player->gainDb, -8.0, 0.01);
+  current()->preloadNext(quiet);
+  EXPECT_NEAR(player->hint.value().gainDb, 6.0, 0.01);
+
+  auto setting = container->readHolder(loudnessSettingProvider);
+  setting->set(false);
+  flushEvents();
+  EXPECT_EQ(player->gainDb, 0.0) << "the song playing now";
+  EXPECT_EQ(player->hint.value().gainDb, 0.0) << "and the one behind it";
+  EXPECT_EQ(preferences.getString(SongsLocalRepository::levelLoudnessKey), QStringLiteral("off"));
+
+  // A setting that cannot be saved still holds for this run.
+  preferences.failWrites = true;
+  setting->set(true);
+  flushEvents();
+  EXPECT_TRUE(container->read(loudnessSettingProvider));
+  EXPECT_NEAR(player->gainDb, -8.0, 0.01);
+
+  finished(current()->playOrToggle(song(QStringLiteral("C"))));
+  EXPECT_EQ(player->gainDb, 0.0) << "a song never measured plays unchanged";
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ TEST_F(SongModelTest, WrongTypesRejectTheWholeRecord)
 {
   for (const char* json : {R"({"id":7})", R"({"id":"s","song_name":true})", R"({"id":"s","hex_code":123456})",
                            R"({"id":"s","waveform":"0.5"})", R"({"id":"s","waveform":[0.1,"x"]})",
-                           R"({"id":"s","created_at":5})"})
+                           R"({"id":"s","created_at":5})", R"({"id":"s","loudness_lufs":"-9"})",
+                           R"({"id":"s","sample_peak":[1]})"})
     EXPECT_THROW(SongModel::fromMap(object(json)), ShapeError) << json;
 }
 
@@ -96,6 +97,20 @@ TEST_F(SongModelTest, TheMapFormIsRelativeAgainAndReadsBackTheSame)
   EXPECT_EQ(again.thumbnailUrl, song.thumbnailUrl);
   EXPECT_EQ(again.createdAt, song.createdAt);
   EXPECT_EQ(again.waveform, song.waveform);
+}
+
+TEST_F(SongModelTest, MeasurementsTravelWithTheSongOnlyWhenTheServerMadeThem)
+{
+  const SongModel measured = SongModel::fromMap(object(R"({"id":"s","loudness_lufs":-9.5,"sample_peak":0.75})"));
+  EXPECT_EQ(measured.loudnessLufs, -9.5);
+  EXPECT_EQ(measured.samplePeak, 0.75);
+  const QJsonObject sent = objectOf(measured.toMap());
+  EXPECT_EQ(sent.value(QStringLiteral("loudness_lufs")).toDouble(), -9.5);
+  EXPECT_EQ(sent.value(QStringLiteral("sample_peak")).toDouble(), 0.75);
+
+  const SongModel unmeasured = SongModel::fromMap(object(R"({"id":"s","loudness_lufs":null})"));
+  EXPECT_EQ(unmeasured.loudnessLufs, std::nullopt);
+  EXPECT_EQ(unmeasured.toMap().size(), 12) << "the form of songs saved before measurements stays as it was";
 }
 
 TEST_F(SongModelTest, AddressesFromAnotherServerStayAsTheyAre)

@@ -1,0 +1,106 @@
+// Two songs 16 LU apart, as heard: a 1 kHz tone made by ffmpeg at two levels, measured the way the
+// reference server measures uploads, then played one after the other by the real libmpv player
+// with and without the levelling gain, each recorded from the monitor of the sound server's null
+// sink with parec and measured again (EBU R128 integrated loudness). Prints the loudness of each
+// recording and the distance between the two songs.
+#include "mpv_audio_player.h"
+
+#include "features/player/model/loudness_levelling.h"
+
+#include "media/audio_probe.h"
+
+#include "support/encoded_audio.h"
+#include "support/event_loop.h"
+#include "support/pending.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace orvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int recordRate = 44100;  // the null sink's own rate, so parec does not resample
+
+struct Song {
+  const char* name;
+  const char* level;  // ffmpeg's volume filter on its sine source (1/8 of full scale)
+};
+
+// The recording as a mono 16-bit WAV, which the server's meter reads.
+QString recordedWav(const QString& raw, const QString& wav)
+{
+  QFile in(raw);
+  in.open(QIODevice::ReadOnly);
+  const QByteArray floats = in.readAll();
+  const qsizetype count = floats.size() / qsizetype(sizeof(float));
+  QByteArray samples(count * 2, Qt::Uninitialized);
+  for (qsizetype i = 0; i < count; ++i) {
+    const float value = qFromLittleEndian<float>(floats.constData() + i * sizeof(float));
+    const auto sample = static_cast<qint16>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+    qToLittleEndian(sample, samples.data() + i * 2);
+  }
+  const auto le32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
+  const auto le16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
+  QFile out(wav);
+  out.open(QIODevice::WriteOnly);
+  out.write("RIFF" + le32(quint32(36 + samples.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(recordRate) +
+            le32(recordRate * 2) + le16(2) + le16(16) + "data" + le32(quint32(samples.size())) + samples);
+  return wav;
+}
+
+// Plays the file to its end with the given gain and gives the loudness of what was heard.
+std::optional<double> heardLoudness(MpvAudioPlayer& player, const QString& file, double gainDb, const QString& folder)
+{
+  const QString raw = folder + QStringLiteral("/heard.raw");
+  QProcess parec;
+  parec.setStandardOutputFile(raw);
+  parec.start(QStringLiteral("parec"), {QStringLiteral("--device=null.monitor"), QStringLiteral("--format=float32le"),
+                                        QStringLiteral("--rate=%1").arg(recordRate), QStringLiteral("--channels=1"),
+                                        QStringLiteral("--raw"), QStringLiteral("--latency-msec=10")});
+  parec.waitForStarted(5000);
+  player.setGain(gainDb);
+  auto opening = testing::start(player.open(QUrl::fromLocalFile(file), 0ms, {}));
+  opening.finish();
+  player.play();
+  testing::runUntil([&] { return player.state().processing == ProcessingState::Completed; });
+  testing::runUntil([] { return false; }, 300);  // the last of it leaves the sink
+  parec.terminate();
+  parec.waitForFinished(5000);
+  return server::probeAudio(recordedWav(raw, folder + QStringLiteral("/heard.wav"))).loudnessLufs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  QGuiApplication application(argc, argv);
+  QTemporaryDir folder;
+  const Song songs[] = {{"loud", "volume=12dB"}, {"quiet", "volume=-4dB"}};
+  MpvAudioPlayer player;
+
+  std::printf("%-6s %10s %10s %9s %14s %14s\n", "song", "file LUFS", "peak", "gain dB", "heard, off", "heard, on");
+  double heard[2][2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const QString file = testing::encodedTone(folder.path(), QString::fromLatin1(songs[i].name) + QStringLiteral(".flac"),
+                                              {QStringLiteral("-af"), QString::fromLatin1(songs[i].level),
+                                               QStringLiteral("-c:a"), QStringLiteral("flac")},
+                                              testing::ToneSection{6, 0, 1000, recordRate});
+    const server::ProbedAudio measured = server::probeAudio(file);
+    const double gain = LoudnessLevelling::gainDb(measured.loudnessLufs, measured.samplePeak);
+    heard[i][0] = heardLoudness(player, file, 0.0, folder.path()).value_or(NAN);
+    heard[i][1] = heardLoudness(player, file, gain, folder.path()).value_or(NAN);
+    std::printf("%-6s %10.2f %10.3f %9.2f %14.2f %14.2f\n", songs[i].name, measured.loudnessLufs.value_or(NAN),
+                measured.samplePeak.value_or(NAN), gain, heard[i][0], heard[i][1]);
+  }
+  std::printf("apart, levelling off: %.2f LU; levelling on: %.2f LU\n", std::abs(heard[0][0] - heard[1][0]),
+              std::abs(heard[0][1] - heard[1][1]));
+  return 0;
+}
