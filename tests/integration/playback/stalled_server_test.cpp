@@ -6,6 +6,7 @@
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
 #include "features/remote/repositories/remote_local_repository.h"
+#include "features/songs/repositories/songs_local_repository.h"
 #include "shell/feature_seams.h"
 
 #include "support/event_loop.h"
@@ -35,7 +36,8 @@ TEST(StalledServer, AnOpenThatIsNeverAnsweredFailsAtTheTimeLimit)
   state::Container container(withFeatureSeams(
       {state::overrideWith(audioPlayerProvider, std::shared_ptr<AudioPlayer>(player)),
        state::overrideWith(state::clockProvider, std::shared_ptr<Clock>(clock)),
-       state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences))}));
+       state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences)),
+       state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences))}));
   container.read(playQueueProvider);
 
   SongModel song;
