@@ -229,7 +229,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
     queued_.clear();
     queueNext();
   });
-  session_->command(tag, {"loadfile", address.constData(), "replace", options.constData()});
+  session_->loadFile(tag, address.constData(), "replace", options.constData());
 
   while (!openReady()) {
     if (mine != openCount_)
@@ -309,7 +309,7 @@ void MpvAudioPlayer::queueNext()
       queued_.insert(*entry, next);
   });
   const QByteArray options = fileOptions(next.gainDb);
-  session_->command(tag, {"loadfile", address.constData(), "append", options.constData()});
+  session_->loadFile(tag, address.constData(), "append", options.constData());
 }
 
 void MpvAudioPlayer::crossInto(const NextAudio& next)

@@ -73,6 +73,22 @@ void MpvSession::command(std::uint64_t tag, std::initializer_list<const char*> a
   mpv_command_async(handle_, tag, list.data());
 }
 
+void MpvSession::loadFile(std::uint64_t tag, const char* url, const char* flags, const char* options)
+{
+  const char* keys[] = {"name", "url", "flags", "options"};
+  const char* texts[] = {"loadfile", url, flags, options};
+  mpv_node values[4];
+  for (int i = 0; i < 4; ++i) {
+    values[i].format = MPV_FORMAT_STRING;
+    values[i].u.string = const_cast<char*>(texts[i]);
+  }
+  mpv_node_list map{4, values, const_cast<char**>(keys)};
+  mpv_node arguments;
+  arguments.format = MPV_FORMAT_NODE_MAP;
+  arguments.u.list = &map;
+  mpv_command_node_async(handle_, tag, &arguments);
+}
+
 void MpvSession::setFlag(const char* name, bool value)
 {
   int flag = value ? 1 : 0;

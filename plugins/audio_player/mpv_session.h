@@ -23,6 +23,9 @@ public:
 
   // A command whose reply comes back as MPV_EVENT_COMMAND_REPLY carrying tag.
   void command(std::uint64_t tag, std::initializer_list<const char*> arguments);
+  // "loadfile" with its arguments named: libmpv 0.38 put an index before the options, so the
+  // options given by position would be read as an index by the newer libmpv shipped on Windows.
+  void loadFile(std::uint64_t tag, const char* url, const char* flags, const char* options);
   void setFlag(const char* name, bool value);
   void setNumber(const char* name, double value);
   void setText(const char* name, const char* value);
