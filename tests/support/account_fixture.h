@@ -27,6 +27,9 @@
 
 namespace orvane::testing {
 
+// The account most tests sign in with, as the server describes it.
+inline const QByteArray adaJson = R"({"id":"u1","name":"Ada","email":"ada@example.test"})";
+
 // One device running the app: a root container wired like the application's, with fake stores
 // and services. Tests put what they need into the stores, then call startApp().
 struct AppUnderTest {

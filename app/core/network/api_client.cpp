@@ -1,19 +1,12 @@
 #include "api_client.h"
 
+#include "core/utils/delete_later.h"
 #include "reply_waiting.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 namespace orvane {
-
-namespace {
-
-struct DeleteLater {
-  void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-}  // namespace
 
 QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
 {

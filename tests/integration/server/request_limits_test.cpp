@@ -13,7 +13,7 @@ using namespace orvane::testing;
 
 namespace {
 
-constexpr qint64 pieceBytes = 16 * 1024;
+constexpr qint64 limitedPieceBytes = 16 * 1024;
 constexpr qint64 coverBytes = 64 * 1024;
 constexpr qint64 mebibyte = 1024 * 1024;
 
@@ -54,7 +54,7 @@ public:
   static void SetUpTestSuite()
   {
     server::ServerOptions options = throwawayServerOptions();
-    options.uploads.chunkBytes = pieceBytes;
+    options.uploads.chunkBytes = limitedPieceBytes;
     options.uploads.maxCoverBytes = coverBytes;
     startServer(options);
   }
@@ -104,7 +104,7 @@ TEST_P(OversizedBodies, AreRefusedWhereAChunkedBodyPassesTheLimit)
 INSTANTIATE_TEST_SUITE_P(
     EveryKindOfRoute, OversizedBodies,
     ::testing::Values(OversizedBody{"json_route", "POST /playlists", mebibyte},
-                      OversizedBody{"upload_piece", "PUT /song/uploads/0123456789abcdef0123456789abcdef?offset=0", pieceBytes},
+                      OversizedBody{"upload_piece", "PUT /song/uploads/0123456789abcdef0123456789abcdef?offset=0", limitedPieceBytes},
                       OversizedBody{"create_form", "POST /song/upload", coverBytes + mebibyte}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,7 @@
 #include "desktop_services.h"
 
+#include "core/utils/delete_later.h"
+
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -22,14 +24,6 @@ QString QtStandardFolders::applicationSupport() const
 }
 
 QString QtStandardFolders::runtime() const { return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation); }
-
-namespace {
-
-struct DeleteLater {
-  void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-}  // namespace
 
 QCoro::Task<std::optional<QString>> DialogFileChooser::chooseFile(FileKind kind)
 {

@@ -15,13 +15,6 @@ namespace {
 
 QString indexKey(const QString& userId) { return QStringLiteral("downloads_") + userId; }
 
-// A file that is not there, or cannot be deleted, is no reason to keep a record.
-void deleteQuietly(const QString& path)
-{
-  if (QFile::exists(path))
-    QFile::remove(path);
-}
-
 }  // namespace
 
 bool isPlainName(const QString& name)
@@ -121,10 +114,11 @@ void DownloadsStorage::remove(const QString& userId, const QString& songId)
       kept.append(record);
       continue;
     }
+    // A file that is not there, or cannot be deleted, is no reason to keep a record.
     if (const std::optional<QString> audio = audioFile(userId, record))
-      deleteQuietly(*audio);
+      QFile::remove(*audio);
     if (const std::optional<QString> thumbnail = thumbnailFile(userId, record))
-      deleteQuietly(*thumbnail);
+      QFile::remove(*thumbnail);
   }
   write(userId, kept);
 }

@@ -2,6 +2,7 @@
 
 #include "core/failure/errors.h"
 #include "core/network/reply_waiting.h"
+#include "core/utils/delete_later.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,16 +26,6 @@ const QString connectionStopped = QStringLiteral("The connection stopped. Check 
 const QString noConnection = QStringLiteral("No connection. Check it and try again.");
 const QString cutShort = QStringLiteral("The download was cut short. Check your connection and try again.");
 const QString noRoom = QStringLiteral("Could not save the song. Is there room on this device?");
-
-struct DeleteLater {
-  void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-void deleteQuietly(const QString& path)
-{
-  if (QFile::exists(path))
-    QFile::remove(path);
-}
 
 // What happened while the body streamed in; decided once the reply has ended.
 struct Stream {
@@ -162,13 +153,13 @@ QCoro::Task<DownloadedSong> downloadSong(QNetworkAccessManager& client, Clock& c
       throw DownloadFailed(noConnection);
     if (stream.received == 0)
       throw DownloadFailed(cutShort);
-    deleteQuietly(finalPath);
+    QFile::remove(finalPath);
     if (!QFile::rename(partPath, finalPath))
       throw DownloadFailed(noRoom);
   } catch (...) {
     part.close();
-    deleteQuietly(partPath);
-    deleteQuietly(finalPath);
+    QFile::remove(partPath);
+    QFile::remove(finalPath);
     throw;
   }
   if (download.onProgress)
@@ -178,9 +169,9 @@ QCoro::Task<DownloadedSong> downloadSong(QNetworkAccessManager& client, Clock& c
   const std::optional<QString> thumbnail = co_await std::move(fetchingCover);
   const DownloadedSong record{song, fileName, thumbnail, stream.received, clock.now().toLocalTime()};
   const auto discardFiles = [&] {
-    deleteQuietly(finalPath);
+    QFile::remove(finalPath);
     if (thumbnail)
-      deleteQuietly(QDir(*folder).filePath(*thumbnail));
+      QFile::remove(QDir(*folder).filePath(*thumbnail));
   };
   if (download.cancelled && download.cancelled()) {
     discardFiles();

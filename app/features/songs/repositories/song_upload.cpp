@@ -9,6 +9,7 @@
 #include "core/network/json_reading.h"
 #include "core/network/http_connection.h"
 #include "core/network/reply_waiting.h"
+#include "core/utils/delete_later.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -64,10 +65,6 @@ struct UploadSession {
       throw ShapeError(QStringLiteral("Unexpected upload session from the server: no \"upload_id\"."));
     return session;
   }
-};
-
-struct DeleteLater {
-  void operator()(QObject* object) const { object->deleteLater(); }
 };
 
 // One connection for the whole upload, so pieces reuse it. Shared with a drop request that

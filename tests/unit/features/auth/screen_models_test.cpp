@@ -17,7 +17,6 @@ using namespace orvane::testing;
 
 namespace {
 
-const QByteArray adaJson = R"({"id":"u1","name":"Ada","email":"ada@example.test"})";
 
 // View-models attached to a started app; their messages are collected.
 struct ScreenModels : AccountFixture {

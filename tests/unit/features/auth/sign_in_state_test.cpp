@@ -10,7 +10,6 @@ using namespace orvane::testing;
 
 namespace {
 
-const QByteArray adaJson = R"({"id":"u1","name":"Ada","email":"ada@example.test"})";
 const UserModel ada{QStringLiteral("u1"), QStringLiteral("Ada"), QStringLiteral("ada@example.test"),
                     QStringLiteral("saved-token")};
 

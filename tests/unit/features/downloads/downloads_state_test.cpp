@@ -27,7 +27,7 @@ using namespace orvane::testing;
 
 namespace {
 
-const QByteArray audio = QByteArray("saved-audio-").repeated(2000);
+const QByteArray savedAudio = QByteArray("saved-audio-").repeated(2000);
 
 struct SavedSongs : SignedInPlayerFixture {
   QTemporaryDir root;
@@ -48,7 +48,7 @@ struct SavedSongs : SignedInPlayerFixture {
   }
   std::optional<QString> save(const SongModel& model)
   {
-    peer.script(ScriptedReply::withType(200, audio, "audio/ogg"));
+    peer.script(ScriptedReply::withType(200, savedAudio, "audio/ogg"));
     peer.script(ScriptedReply::withType(200, "PNG", "image/png"));
     return finished(downloads()->download(model));
   }
@@ -79,7 +79,7 @@ TEST_F(SavedSongs, ASavedSongIsListedAndPlaysFromTheDisk)
 TEST_F(SavedSongs, ACancelledDownloadSaysNothingAndCanStartAgain)
 {
   const SongModel tram = servedSong(QStringLiteral("s1"));
-  peer.script(ScriptedReply::headersThenHold(200, audio));
+  peer.script(ScriptedReply::headersThenHold(200, savedAudio));
   Pending<std::optional<QString>> first(downloads()->download(tram));
   ASSERT_TRUE(runUntil([&] { return peer.requests().last().path.endsWith(QStringLiteral("s1.ogg")); }));
   EXPECT_TRUE(shown().isDownloading(QStringLiteral("s1")));
@@ -199,7 +199,7 @@ TEST_F(SavedSongs, RemovingEverythingWhileADownloadRunsStopsItQuietly)
 {
   save(servedSong(QStringLiteral("s1")));
   const QString folder = QFileInfo(*downloads()->audioPathFor(QStringLiteral("s1"))).absolutePath();
-  peer.script(ScriptedReply::headersThenHold(200, audio));
+  peer.script(ScriptedReply::headersThenHold(200, savedAudio));
   Pending<std::optional<QString>> running(downloads()->download(servedSong(QStringLiteral("s2"))));
   ASSERT_TRUE(runUntil([&] { return peer.requests().last().path.endsWith(QStringLiteral("s2.ogg")); }));
   finished(downloads()->removeAll());
@@ -214,7 +214,7 @@ TEST_F(SavedSongs, RemovingEverythingWhileADownloadRunsStopsItQuietly)
 TEST_F(SavedSongs, APlaylistBeingSavedStopsWhenTheUserChanges)
 {
   for (const char* id : {"s1", "s2"})
-    peer.script(ScriptedReply::headersThenHold(200, audio).to(QStringLiteral("/media/audio/%1.ogg").arg(QLatin1String(id))));
+    peer.script(ScriptedReply::headersThenHold(200, savedAudio).to(QStringLiteral("/media/audio/%1.ogg").arg(QLatin1String(id))));
   auto playlist = container->readHolder(playlistDownloadProvider(QStringLiteral("p1")));
   Pending<QString> saving(playlist->start({servedSong(QStringLiteral("s1")), servedSong(QStringLiteral("s2")),
                                            servedSong(QStringLiteral("s3"))}));
@@ -243,7 +243,7 @@ TEST_F(SongMenuDownloads, TheMenuDownloadsSaysSoAndThenOffersToRemove)
   menu->setSong(QVariant::fromValue(servedSong(QStringLiteral("s1"))));
   EXPECT_EQ(firstLabel(*menu), QStringLiteral("Download for offline"));
 
-  peer.script(ScriptedReply::withType(200, audio, "audio/ogg"));
+  peer.script(ScriptedReply::withType(200, savedAudio, "audio/ogg"));
   peer.script(ScriptedReply::withType(200, "PNG", "image/png"));
   menu->download();
   EXPECT_EQ(messages.value(0), QStringLiteral("Downloading \"Song s1\"..."));
@@ -260,10 +260,10 @@ TEST_F(SongMenuDownloads, TheScreenSumsUpPlaysAndRemoves)
   auto screen = attachScreen<DownloadsScreenViewModel>(*container);
   EXPECT_TRUE(screen->isEmpty());
   save(servedSong(QStringLiteral("s1")));
-  EXPECT_EQ(screen->summary(), QStringLiteral("1 song · ") + formatBytes(audio.size()));
+  EXPECT_EQ(screen->summary(), QStringLiteral("1 song · ") + formatBytes(savedAudio.size()));
   save(servedSong(QStringLiteral("s2")));
   save(servedSong(QStringLiteral("s3")));
-  EXPECT_EQ(screen->summary(), QStringLiteral("3 songs · ") + formatBytes(3 * audio.size()));
+  EXPECT_EQ(screen->summary(), QStringLiteral("3 songs · ") + formatBytes(3 * savedAudio.size()));
   const QList<QVariantMap> rows = screen->saved();
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0].value(QStringLiteral("songId")).toString(), QStringLiteral("s3")) << "newest first";
@@ -293,7 +293,7 @@ TEST_F(SavedSongs, APlaylistIsSavedTwoAtATimeSkippingSavedSongsAndCountingFailur
 {
   save(servedSong(QStringLiteral("s0")));
   for (const char* id : {"s1", "s3"})
-    peer.script(ScriptedReply::withType(200, audio, "audio/ogg").to(QStringLiteral("/media/audio/%1.ogg").arg(QLatin1String(id))));
+    peer.script(ScriptedReply::withType(200, savedAudio, "audio/ogg").to(QStringLiteral("/media/audio/%1.ogg").arg(QLatin1String(id))));
   peer.script(ScriptedReply::json(404, R"({"detail":"Not Found"})").to(QStringLiteral("/media/audio/s2.ogg")));
   for (const char* id : {"s1", "s3"})
     peer.script(ScriptedReply::json(404, "{}").to(QStringLiteral("/media/covers/%1.png").arg(QLatin1String(id))));

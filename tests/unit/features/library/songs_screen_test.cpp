@@ -8,30 +8,15 @@
 
 #include "support/screen_messages.h"
 #include "support/song_ids.h"
+#include "support/song_pages.h"
 
 #include "../player/player_fixture.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 using namespace orvane;
 using namespace orvane::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray pageOf(const QStringList& ids, bool favourites = false, const QString& cursor = {})
-{
-  QJsonArray items;
-  for (const QString& id : ids)
-    items.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("song_name"), QStringLiteral("Song ") + id},
-                             {QStringLiteral("song_url"), QStringLiteral("/media/audio/") + id + QStringLiteral(".ogg")},
-                             {QStringLiteral("is_favorite"), favourites}});
-  return QJsonDocument(QJsonObject{{QStringLiteral("items"), items},
-                                   {QStringLiteral("next_cursor"), cursor.isEmpty() ? QJsonValue() : QJsonValue(cursor)}})
-      .toJson(QJsonDocument::Compact);
-}
 
 struct SongsScreen : SignedInPlayerFixture, ScreenMessages {
   template <class Model>
@@ -51,9 +36,9 @@ struct SongsScreen : SignedInPlayerFixture, ScreenMessages {
 
 TEST_F(SongsScreen, TypingSearchesOnceTheKeystrokesPause)
 {
-  auto home = open<HomeViewModel>(pageOf({QStringLiteral("A")}));
+  auto home = open<HomeViewModel>(songPageJson({QStringLiteral("A")}));
   EXPECT_TRUE(home->homeLayout());
-  peer.script(ScriptedReply::json(200, pageOf({})));
+  peer.script(ScriptedReply::json(200, songPageJson({})));
   for (const char* typed : {"r", "ro", "roc", "rock"}) {
     home->typeSearch(QString::fromLatin1(typed));
     clock->advance(349ms);
@@ -67,7 +52,7 @@ TEST_F(SongsScreen, TypingSearchesOnceTheKeystrokesPause)
   EXPECT_EQ(home->emptyText(), QStringLiteral("No songs match \"rock\"."));
   EXPECT_FALSE(home->uploadRowShown());
 
-  peer.script(ScriptedReply::json(200, pageOf({QStringLiteral("J")})));
+  peer.script(ScriptedReply::json(200, songPageJson({QStringLiteral("J")})));
   home->typeSearch(QStringLiteral("jazz"));
   home->submitSearch(QStringLiteral("  jazz "));
   EXPECT_EQ(home->searchText(), QStringLiteral("jazz")) << "the search key sends the trimmed text at once";
@@ -78,17 +63,17 @@ TEST_F(SongsScreen, TypingSearchesOnceTheKeystrokesPause)
 
 TEST_F(SongsScreen, EmptyListsSayWhatToDo)
 {
-  auto home = open<HomeViewModel>(pageOf({}));
+  auto home = open<HomeViewModel>(songPageJson({}));
   EXPECT_EQ(home->emptyText(), QStringLiteral("No songs yet. Upload one!"));
   EXPECT_FALSE(home->uploadRowShown());
-  auto library = open<LibraryViewModel>(pageOf({}));
+  auto library = open<LibraryViewModel>(songPageJson({}));
   EXPECT_EQ(library->emptyText(), QStringLiteral("No favorites yet. Tap the heart on a song to add it here."));
   EXPECT_TRUE(library->uploadRowShown());
 }
 
 TEST_F(SongsScreen, AnUnmarkedHeartLeavesTheLibraryAtOnce)
 {
-  auto library = open<LibraryViewModel>(pageOf({QStringLiteral("A"), QStringLiteral("B")}, true));
+  auto library = open<LibraryViewModel>(songPageJson({QStringLiteral("A"), QStringLiteral("B")}, {}, true));
   peer.script(ScriptedReply::neverAnswer());
   library->toggleFavorite(0);
   EXPECT_EQ(idsOf(library->songs()->songs()), QStringList{QStringLiteral("B")});
@@ -96,7 +81,7 @@ TEST_F(SongsScreen, AnUnmarkedHeartLeavesTheLibraryAtOnce)
 
 TEST_F(SongsScreen, PlayingQueuesTheVisibleSongsAndAFailureIsSaid)
 {
-  auto home = open<HomeViewModel>(pageOf({QStringLiteral("A"), QStringLiteral("B")}));
+  auto home = open<HomeViewModel>(songPageJson({QStringLiteral("A"), QStringLiteral("B")}));
   home->playSong(1);
   ASSERT_TRUE(runUntil([&] { return currentId() == QStringLiteral("B"); }));
   EXPECT_EQ(idsOf(container->read(playQueueProvider).songs), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
@@ -113,10 +98,10 @@ TEST_F(SongsScreen, PlayingQueuesTheVisibleSongsAndAFailureIsSaid)
 
 TEST_F(SongsScreen, ARefreshReloadsOnlyTheShownListAndSaysSoUntilItsFirstPage)
 {
-  auto home = open<HomeViewModel>(pageOf({QStringLiteral("A")}));
-  auto library = open<LibraryViewModel>(pageOf({QStringLiteral("B")}, true));
+  auto home = open<HomeViewModel>(songPageJson({QStringLiteral("A")}));
+  auto library = open<LibraryViewModel>(songPageJson({QStringLiteral("B")}, {}, true));
   const qsizetype before = searches();
-  peer.script(ScriptedReply::headersThenHold(200, pageOf({QStringLiteral("A"), QStringLiteral("C")})));
+  peer.script(ScriptedReply::headersThenHold(200, songPageJson({QStringLiteral("A"), QStringLiteral("C")})));
   home->refresh();
   EXPECT_TRUE(home->refreshing());
   ASSERT_TRUE(runUntil([&] { return searches() == before + 1; }));
@@ -131,7 +116,7 @@ TEST_F(SongsScreen, ARefreshReloadsOnlyTheShownListAndSaysSoUntilItsFirstPage)
 
 TEST_F(SongsScreen, OpeningASongShowsItBesideTheListOnWideWindowsAndOnThePlayerOtherwise)
 {
-  auto home = open<HomeViewModel>(pageOf({QStringLiteral("A"), QStringLiteral("B")}));
+  auto home = open<HomeViewModel>(songPageJson({QStringLiteral("A"), QStringLiteral("B")}));
   home->setProperty("wide", true);
   home->openSong(1);
   EXPECT_EQ(home->shownSongId(), QStringLiteral("B"));

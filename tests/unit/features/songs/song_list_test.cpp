@@ -5,26 +5,16 @@
 
 #include "core/network/api_client.h"
 
-#include "support/song_ids.h"
 #include "support/account_fixture.h"
+#include "support/song_ids.h"
+#include "support/song_pages.h"
 
-#include <QJsonArray>
 #include <QSignalSpy>
 
 using namespace orvane;
 using namespace orvane::testing;
 
 namespace {
-
-QByteArray pageOf(const QStringList& ids, const QString& cursor = {})
-{
-  QJsonArray items;
-  for (const QString& id : ids)
-    items.append(QJsonObject{{QStringLiteral("id"), id}});
-  const QJsonValue next = cursor.isEmpty() ? QJsonValue() : QJsonValue(cursor);
-  return QJsonDocument(QJsonObject{{QStringLiteral("items"), items}, {QStringLiteral("next_cursor"), next}})
-      .toJson(QJsonDocument::Compact);
-}
 
 struct SongLists : AccountFixture {
   const SongListKey key{QStringLiteral("rock"), SongScope::all};
@@ -74,7 +64,7 @@ struct SongLists : AccountFixture {
 
 TEST_F(SongLists, TheFirstPageLoadsForTheKeysTextAndScope)
 {
-  loadFirstPage(pageOf({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("c2")));
+  loadFirstPage(songPageJson({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("c2")));
   EXPECT_EQ(idsOf(value()->items), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
   EXPECT_EQ(value()->nextCursor, QStringLiteral("c2"));
   EXPECT_EQ(pageRequests().first().query.value(1).second, QStringLiteral("rock"));
@@ -82,8 +72,8 @@ TEST_F(SongLists, TheFirstPageLoadsForTheKeysTextAndScope)
 
 TEST_F(SongLists, FurtherPagesAddOnlySongsNotLoadedYet)
 {
-  loadFirstPage(pageOf({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("c2")));
-  peer.script(ScriptedReply::json(200, pageOf({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("c")})));
+  loadFirstPage(songPageJson({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("c2")));
+  peer.script(ScriptedReply::json(200, songPageJson({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("c")})));
   auto loading = start(container->readHolder(songListProvider(key))->loadMore());
   EXPECT_TRUE(value()->loadingMore);
   ASSERT_TRUE(loading.finish());
@@ -99,8 +89,8 @@ TEST_F(SongLists, FurtherPagesAddOnlySongsNotLoadedYet)
 
 TEST_F(SongLists, ASecondLoadMoreWhileOneRunsDoesNothing)
 {
-  loadFirstPage(pageOf({QStringLiteral("a")}, QStringLiteral("c2")));
-  peer.script(ScriptedReply::json(200, pageOf({QStringLiteral("b")})));
+  loadFirstPage(songPageJson({QStringLiteral("a")}, QStringLiteral("c2")));
+  peer.script(ScriptedReply::json(200, songPageJson({QStringLiteral("b")})));
   auto holder = container->readHolder(songListProvider(key));
   auto first = start(holder->loadMore());
   auto second = start(holder->loadMore());
@@ -112,7 +102,7 @@ TEST_F(SongLists, ASecondLoadMoreWhileOneRunsDoesNothing)
 
 TEST_F(SongLists, AFailedFurtherPageKeepsTheItemsAndTheNextTryClearsItsMessage)
 {
-  loadFirstPage(pageOf({QStringLiteral("a")}, QStringLiteral("c2")));
+  loadFirstPage(songPageJson({QStringLiteral("a")}, QStringLiteral("c2")));
   peer.script(ScriptedReply::json(500, R"({"detail":"Database busy"})"));
   finished(container->readHolder(songListProvider(key))->loadMore());
   EXPECT_EQ(idsOf(value()->items), QStringList{QStringLiteral("a")});
@@ -131,9 +121,9 @@ TEST_F(SongLists, AFailedFurtherPageKeepsTheItemsAndTheNextTryClearsItsMessage)
 
 TEST_F(SongLists, ALatePageOfARebuiltListIsIgnored)
 {
-  loadFirstPage(pageOf({QStringLiteral("a")}, QStringLiteral("c2")));
-  peer.script(ScriptedReply::headersThenHold(200, pageOf({QStringLiteral("old-page-2")})));
-  peer.script(ScriptedReply::json(200, pageOf({QStringLiteral("fresh")}, QStringLiteral("f2"))));
+  loadFirstPage(songPageJson({QStringLiteral("a")}, QStringLiteral("c2")));
+  peer.script(ScriptedReply::headersThenHold(200, songPageJson({QStringLiteral("old-page-2")})));
+  peer.script(ScriptedReply::json(200, songPageJson({QStringLiteral("fresh")}, QStringLiteral("f2"))));
   auto late = start(container->readHolder(songListProvider(key))->loadMore());
   ASSERT_TRUE(runUntil([&] { return pageRequests().size() == 2; }));
 
@@ -158,9 +148,9 @@ TEST_F(SongLists, AnUnauthorizedPageEndsTheSession)
 
 TEST_F(SongLists, AnUnauthorizedPageOfARebuiltListStillEndsTheSession)
 {
-  loadFirstPage(pageOf({QStringLiteral("a")}, QStringLiteral("c2")));
+  loadFirstPage(songPageJson({QStringLiteral("a")}, QStringLiteral("c2")));
   peer.script(ScriptedReply::headersThenHold(401, R"({"detail":"Session ended"})"));
-  peer.script(ScriptedReply::json(200, pageOf({QStringLiteral("fresh")})));
+  peer.script(ScriptedReply::json(200, songPageJson({QStringLiteral("fresh")})));
   auto late = start(container->readHolder(songListProvider(key))->loadMore());
   ASSERT_TRUE(runUntil([&] { return pageRequests().size() == 2; }));
   container->invalidateAll(songListProvider);
