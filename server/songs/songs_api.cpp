@@ -58,10 +58,6 @@ QString SongsApi::searchCondition(const QString& text) const
   return QStringLiteral("(? = '' OR lower(s.song_name) LIKE lower(?) ESCAPE '\\' OR lower(s.artist) LIKE lower(?) ESCAPE '\\') ");
 }
 
-namespace {
-
-}  // namespace
-
 void SongsApi::addRoutes(Router& router)
 {
   router.add("GET", QStringLiteral("/song/list"), [this](Request& r) { return list(r); });
@@ -113,16 +109,21 @@ Response SongsApi::list(Request& request)
   const QString cursor = request.formValue(QStringLiteral("cursor"));
   const auto [afterDate, afterId] = cursor.isEmpty() ? std::pair<QString, QString>() : decodeCursor(cursor);
 
-  // Every condition is switched by a bound value, so the statement text never changes.
+  // Conditions are switched by bound values, except the cursor's: only a statement of its own lets
+  // the database start reading the date index at the cursor instead of at the newest song.
   const QString pattern = text.isEmpty() ? QStringLiteral("") : containsPattern(text);
-  const QString date = afterDate.isNull() ? QStringLiteral("") : afterDate;
+  QVariantList values{userId, userId, pattern, pattern, pattern, favoritesOnly ? 1 : 0, userId};
+  QString afterCursor;
+  if (!afterDate.isNull()) {
+    afterCursor = QStringLiteral("AND (s.created_at, s.id) < (?, ?) ");
+    values << afterDate << afterId;
+  }
+  values << limit + 1;
   QSqlQuery rows = context_.db.run(
       QStringLiteral("SELECT ") + songColumns() + QStringLiteral(" FROM songs s WHERE ") + searchCondition(text) +
-          QStringLiteral("AND (? = 0 OR EXISTS (SELECT 1 FROM favorites f WHERE f.song_id = s.id AND f.user_id = ?)) "
-                         "AND (? = '' OR s.created_at < ? OR (s.created_at = ? AND s.id < ?)) "
-                         "ORDER BY s.created_at DESC, s.id DESC LIMIT ?"),
-      {userId, userId, pattern, pattern, pattern, favoritesOnly ? 1 : 0, userId, date, date, date,
-       afterId.isNull() ? QStringLiteral("") : afterId, limit + 1});
+          QStringLiteral("AND (? = 0 OR EXISTS (SELECT 1 FROM favorites f WHERE f.song_id = s.id AND f.user_id = ?)) ") +
+          afterCursor + QStringLiteral("ORDER BY s.created_at DESC, s.id DESC LIMIT ?"),
+      values);
   QJsonArray items;
   QString lastDate;
   QString lastId;

@@ -81,6 +81,8 @@ const std::vector<std::vector<const char*>> migrations = {
              song_id TEXT PRIMARY KEY REFERENCES songs(id) ON DELETE CASCADE))",
         "INSERT INTO loudness_pending (song_id) SELECT id FROM songs",
     },
+    // The search index, kept whole (see onlyFor).
+    {},
 };
 
 // Steps of a version that only one of the databases takes: the search index, which each builds
@@ -89,6 +91,15 @@ const std::vector<std::vector<const char*>> migrations = {
 // SQLite keeps an FTS5 table with the trigram tokenizer, filled by triggers.
 std::vector<const char*> onlyFor(Database::Dialect dialect, qint64 version)
 {
+  // New songs go into PostgreSQL's trigram indexes at once: left in the indexes' pending list (until
+  // a vacuum, which thousands of uploads may not bring on), they were read on every search, which
+  // took ten times as long.
+  if (version == 6 && dialect == Database::Dialect::postgresql) {
+    return {"ALTER INDEX songs_name_trigrams SET (fastupdate = off)",
+            "ALTER INDEX songs_artist_trigrams SET (fastupdate = off)",
+            "SELECT gin_clean_pending_list('songs_name_trigrams'::regclass)",
+            "SELECT gin_clean_pending_list('songs_artist_trigrams'::regclass)"};
+  }
   if (version != 4)
     return {};
   if (dialect == Database::Dialect::postgresql) {
@@ -234,7 +245,7 @@ void Database::addSessionUseColumn()
   }
 }
 
-QSqlQuery Database::run(const QString& sql, std::initializer_list<QVariant> values)
+QSqlQuery Database::run(const QString& sql, const QVariantList& values)
 {
   reconnectIfLost();
   try {
@@ -250,7 +261,7 @@ QSqlQuery Database::run(const QString& sql, std::initializer_list<QVariant> valu
   }
 }
 
-QSqlQuery Database::execute(const QString& sql, std::initializer_list<QVariant> values)
+QSqlQuery Database::execute(const QString& sql, const QVariantList& values)
 {
   // PostgreSQL prepares no schema statements; those never take values, so they run as they are.
   if (values.size() == 0) {
@@ -364,7 +375,7 @@ void Database::reconnectIfLost()
     Q_EMIT reconnected();
 }
 
-QVariant Database::scalar(const QString& sql, std::initializer_list<QVariant> values)
+QVariant Database::scalar(const QString& sql, const QVariantList& values)
 {
   QSqlQuery query = run(sql, values);
   return query.next() ? query.value(0) : QVariant();

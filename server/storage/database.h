@@ -10,7 +10,6 @@
 #include <QVariant>
 
 #include <atomic>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -44,9 +43,9 @@ public:
 
   // Runs a statement with positional values; throws std::runtime_error when it fails. Read the
   // result before the same statement runs again on this thread (it is kept prepared).
-  QSqlQuery run(const QString& sql, std::initializer_list<QVariant> values = {});
+  QSqlQuery run(const QString& sql, const QVariantList& values = {});
   // The first column of the first row, or an invalid QVariant.
-  QVariant scalar(const QString& sql, std::initializer_list<QVariant> values = {});
+  QVariant scalar(const QString& sql, const QVariantList& values = {});
 
   // Runs work inside one transaction; rolls back when it throws. A connection lost on the way
   // is not replaced within it (what ran before would be lost): the work fails as unavailable.
@@ -97,7 +96,7 @@ private:
   void migrate();
   void addSessionUseColumn();
   void commit();
-  QSqlQuery execute(const QString& sql, std::initializer_list<QVariant> values);
+  QSqlQuery execute(const QString& sql, const QVariantList& values);
   QSqlQuery prepared(const QString& sql);
   void releaseSnapshot(QSqlQuery& query) const;
   void begin();
