@@ -229,7 +229,11 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
     queued_.clear();
     queueNext();
   });
-  session_->loadFile(tag, address.constData(), "replace", options.constData());
+  appliedGainDb_ = gainDb_;
+  if (const int refused = session_->loadFile(tag, address.constData(), "replace", options.constData()); refused < 0) {
+    replies_.remove(tag);
+    opening_.failure = errorText(refused);
+  }
 
   while (!openReady()) {
     if (mine != openCount_)
@@ -250,6 +254,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   if (mine != openCount_)
     throw LoadInterrupted();
   opening_ = {};
+  applyGain();  // a change asked for while it loaded
   Q_EMIT stateChanged();
   co_return duration_;
 }
@@ -274,12 +279,21 @@ void MpvAudioPlayer::settle()
 
 void MpvAudioPlayer::setGain(double decibels)
 {
-  if (decibels == gainDb_)
-    return;
   gainDb_ = decibels;
+  // Audio being opened keeps the gain it was sent with until it has loaded.
+  if (holding_ && opening_.number == 0)
+    applyGain();
+}
+
+void MpvAudioPlayer::applyGain()
+{
+  if (gainDb_ == appliedGainDb_)
+    return;
+  appliedGainDb_ = gainDb_;
+  if (!queued_.isEmpty())
+    gainWrittenWhileQueued_ = true;
   // The audio playing now changes at once; its per-file setting is replaced for the rest of it.
-  if (holding_)
-    session_->setText("af", levellingFilter(decibels).constData());
+  session_->setText("af", levellingFilter(gainDb_).constData());
 }
 
 void MpvAudioPlayer::setNext(std::optional<NextAudio> next)
@@ -309,7 +323,10 @@ void MpvAudioPlayer::queueNext()
       queued_.insert(*entry, next);
   });
   const QByteArray options = fileOptions(next.gainDb);
-  session_->loadFile(tag, address.constData(), "append", options.constData());
+  gainWrittenWhileQueued_ = false;
+  // A hint that libmpv refuses is no loss: the song opens in full when its turn comes.
+  if (session_->loadFile(tag, address.constData(), "append", options.constData()) < 0)
+    replies_.remove(tag);
 }
 
 void MpvAudioPlayer::crossInto(const NextAudio& next)
@@ -319,6 +336,8 @@ void MpvAudioPlayer::crossInto(const NextAudio& next)
   queued_.clear();
   nowPlaying_ = next.item;
   gainDb_ = next.gainDb;
+  appliedGainDb_ = std::exchange(gainWrittenWhileQueued_, false) ? std::nan("") : next.gainDb;
+  applyGain();
   position_ = std::chrono::milliseconds(0);
   duration_.reset();
   Q_EMIT nowPlayingChanged();

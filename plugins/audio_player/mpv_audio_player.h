@@ -73,6 +73,8 @@ private:
   // Puts the hint behind the current audio in libmpv's playlist, in place of an older one.
   void queueNext();
   void crossInto(const NextAudio& next);
+  // Gives the audio playing now the wanted gain, unless it already has it.
+  void applyGain();
   // Reports of libmpv are about the audio the service shows, not one it is leaving.
   bool reportsAreCurrent() const;
 
@@ -92,7 +94,11 @@ private:
   std::optional<std::chrono::milliseconds> duration_;
   double volume_ = 1.0;
   double speed_ = 1.0;
-  double gainDb_ = 0.0;
+  double gainDb_ = 0.0;         // wanted for the audio held
+  double appliedGainDb_ = 0.0;  // what libmpv plays that audio with
+  // A gain written while a hint waited in libmpv's playlist may have reached the hint's audio
+  // instead, if libmpv had begun it before its start was reported.
+  bool gainWrittenWhileQueued_ = false;
   NowPlayingItem nowPlaying_;
   std::optional<NextAudio> next_;
   QHash<std::int64_t, NextAudio> queued_;  // libmpv's playlist entries made from hints

@@ -73,7 +73,7 @@ void MpvSession::command(std::uint64_t tag, std::initializer_list<const char*> a
   mpv_command_async(handle_, tag, list.data());
 }
 
-void MpvSession::loadFile(std::uint64_t tag, const char* url, const char* flags, const char* options)
+int MpvSession::loadFile(std::uint64_t tag, const char* url, const char* flags, const char* options)
 {
   const char* keys[] = {"name", "url", "flags", "options"};
   const char* texts[] = {"loadfile", url, flags, options};
@@ -86,7 +86,7 @@ void MpvSession::loadFile(std::uint64_t tag, const char* url, const char* flags,
   mpv_node arguments;
   arguments.format = MPV_FORMAT_NODE_MAP;
   arguments.u.list = &map;
-  mpv_command_node_async(handle_, tag, &arguments);
+  return mpv_command_node_async(handle_, tag, &arguments);
 }
 
 void MpvSession::setFlag(const char* name, bool value)

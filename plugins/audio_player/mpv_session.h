@@ -25,7 +25,8 @@ public:
   void command(std::uint64_t tag, std::initializer_list<const char*> arguments);
   // "loadfile" with its arguments named: libmpv 0.38 put an index before the options, so the
   // options given by position would be read as an index by the newer libmpv shipped on Windows.
-  void loadFile(std::uint64_t tag, const char* url, const char* flags, const char* options);
+  // Returns libmpv's error code when the command is refused at once (no reply follows then).
+  int loadFile(std::uint64_t tag, const char* url, const char* flags, const char* options);
   void setFlag(const char* name, bool value);
   void setNumber(const char* name, double value);
   void setText(const char* name, const char* value);

@@ -7,7 +7,7 @@ namespace orvane::LoudnessLevelling {
 
 double gainDb(std::optional<double> loudnessLufs, std::optional<double> samplePeak)
 {
-  if (!loudnessLufs || !std::isfinite(*loudnessLufs))
+  if (!loudnessLufs || !(*loudnessLufs >= quietestLufs && *loudnessLufs <= loudestLufs))
     return 0.0;
   const double wanted = std::min(targetLufs - *loudnessLufs, maxBoostDb);
   if (wanted <= 0.0)

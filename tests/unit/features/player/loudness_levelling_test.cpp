@@ -32,6 +32,10 @@ TEST(LoudnessLevelling, GainsTowardTheTargetWithinTheBoostAndThePeak)
       {"at the target nothing changes", -14.0, 0.9, 0.0},
       {"never measured", std::nullopt, 0.5, 0.0},
       {"a measurement that is not a number", nan, 0.5, 0.0},
+      {"the loudest a measurement can be", 10.0, 1.0, -24.0},
+      {"louder than anything can be", 60.0, 1.0, 0.0},
+      {"far beyond anything", 1e308, 1.0, 0.0},
+      {"quieter than the meter measures", -90.0, 0.001, 0.0},
       {"a peak that is not a number", -20.0, nan, 0.0},
   };
   for (const auto& c : cases)
