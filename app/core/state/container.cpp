@@ -15,6 +15,7 @@ Container::Container(std::vector<Override> overrides)
 
 Container::~Container()
 {
+  self_.reset();
   // Later cells may use earlier ones while they are disposed, so they go first.
   for (auto it = creationOrder_.rbegin(); it != creationOrder_.rend(); ++it) {
     if (auto slot = it->lock())

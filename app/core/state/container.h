@@ -35,6 +35,10 @@ public:
   Container(const Container&) = delete;
   Container& operator=(const Container&) = delete;
 
+  // For work that waits and then reaches the container itself rather than one holder: empty once
+  // the container has gone, as it has when the app closed meanwhile.
+  std::weak_ptr<Container> lifetime() const { return self_; }
+
   template <class Cell>
   auto read(const Cell& cell)
   {
@@ -122,6 +126,7 @@ private:
   std::unordered_map<const void*, std::shared_ptr<void>> overrides_;
   std::unordered_map<const void*, std::unique_ptr<FamilyBase>> families_;
   std::vector<std::weak_ptr<SlotBase>> creationOrder_;
+  std::shared_ptr<Container> self_{this, [](Container*) {}};
 };
 
 }  // namespace orvane::state

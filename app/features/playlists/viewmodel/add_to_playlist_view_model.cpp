@@ -49,16 +49,21 @@ QCoro::Task<> AddToPlaylistViewModel::_createAndAdd(QString name, SongModel song
   QPointer<AddToPlaylistViewModel> shown(this);
   // The sheet may close while the playlist is made; the song is added all the same, so the
   // container is reached through something that outlives the sheet.
-  state::Container& cells = this->cells().container();
-  auto creating = cells.readHolder(playlistsProvider)->create(name);
+  const std::weak_ptr<state::Container> cells = this->cells().container().lifetime();
+  auto creating = this->cells().container().readHolder(playlistsProvider)->create(name);
   const PlaylistCreated created = co_await std::move(creating);
   if (created.error) {
     if (shown)
       Q_EMIT shown->snackbar(QStringLiteral("Could not create the playlist: ") + *created.error);
     co_return;
   }
+  auto container = cells.lock();
+  if (!container)
+    co_return;
   // The holder of the list was rebuilt by the creation: ask the present one.
-  auto adding = cells.readHolder(playlistsProvider)->addSong(created.playlist->id, song.id);
+  auto adding = container->readHolder(playlistsProvider)->addSong(created.playlist->id, song.id);
+  // Not held across the wait: it would keep the container looking alive after it has gone.
+  container.reset();
   const std::optional<QString> failure = co_await std::move(adding);
   if (!shown)
     co_return;

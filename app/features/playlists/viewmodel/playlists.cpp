@@ -76,11 +76,11 @@ template <class T>
 QCoro::Task<Outcome<T>> Playlists::_change(QString playlistId, PlaylistCall<T> call)
 {
   auto alive = keepAlive();
-  state::Container& cells = ref().container();
+  const std::weak_ptr<state::Container> cells = ref().container().lifetime();
   auto request = _call(call);
   Outcome<T> outcome = co_await std::move(request);
-  if (outcome.isSuccess())
-    _changed(cells, playlistId);
+  if (const auto container = cells.lock(); container && outcome.isSuccess())
+    _changed(*container, playlistId);
   co_return outcome;
 }
 

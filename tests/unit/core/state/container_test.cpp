@@ -337,4 +337,21 @@ TEST_F(ContainerTest, StreamCellDeliversEventsUntilItsBuildEnds)
   emit(4);  // the source fires once more after disposal: nothing happens
 }
 
+// Work that outlives its holder (a request answered after the app closed) reaches the container
+// through this handle; it must be empty by the time cells are disposed, since disposal is when
+// such work wakes.
+TEST_F(ContainerTest, TheLifetimeHandleIsEmptyOnceTheContainerGoes)
+{
+  const std::weak_ptr<Container> handle = container->lifetime();
+  bool emptyWhileDisposing = false;
+  const ValueCell<int> watchedProvider{QStringLiteral("watchedProvider"), Lifetime::KeptAlive, [&](Ref& ref) {
+                                         ref.onDispose([&] { emptyWhileDisposing = handle.expired(); });
+                                         return std::make_shared<int>(1);
+                                       }};
+  container->read(watchedProvider);
+  EXPECT_FALSE(handle.expired());
+  container.reset();
+  EXPECT_TRUE(emptyWhileDisposing);
+}
+
 }  // namespace
