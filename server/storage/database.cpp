@@ -95,10 +95,10 @@ std::vector<const char*> onlyFor(Database::Dialect dialect, qint64 version)
   // a vacuum, which thousands of uploads may not bring on), they were read on every search, which
   // took ten times as long.
   if (version == 6 && dialect == Database::Dialect::postgresql) {
-    return {"ALTER INDEX songs_name_trigrams SET (fastupdate = off)",
-            "ALTER INDEX songs_artist_trigrams SET (fastupdate = off)",
-            "SELECT gin_clean_pending_list('songs_name_trigrams'::regclass)",
-            "SELECT gin_clean_pending_list('songs_artist_trigrams'::regclass)"};
+    return {"ALTER INDEX IF EXISTS songs_name_trigrams SET (fastupdate = off)",
+            "ALTER INDEX IF EXISTS songs_artist_trigrams SET (fastupdate = off)",
+            "SELECT gin_clean_pending_list(i) FROM unnest(ARRAY[to_regclass('songs_name_trigrams'), "
+            "to_regclass('songs_artist_trigrams')]) AS i WHERE i IS NOT NULL"};
   }
   if (version != 4)
     return {};
