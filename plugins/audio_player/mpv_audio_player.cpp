@@ -203,6 +203,10 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   opening_.number = mine;
   holding_ = true;
   engine_.paused = true;  // asked for below; libmpv reports only a change
+  // Nor has the new audio ended: the end of the audio it replaces would otherwise keep the hint
+  // out of libmpv's playlist until libmpv reports leaving that end, which may come after the
+  // open's reply, when nothing queues the hint any more.
+  engine_.ended = false;
   position_ = startAt;
   duration_.reset();
   nowPlaying_ = std::move(item);

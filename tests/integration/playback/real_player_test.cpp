@@ -69,11 +69,12 @@ TEST_F(RealPlayer, OpensAFileReportsItsLengthPlaysSeeksAndEnds)
   ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }));
 }
 
-TEST_F(RealPlayer, GoesOnIntoTheHintedAudioWithoutStoppingAndReportsIt)
+// Played from the first song near its end into the second, given as the hint before the first
+// opens, as the queue does when a song is picked.
+void expectToGoOnIntoTheHint(MpvAudioPlayer& player, const QStringList& songUrls)
 {
-  ASSERT_GE(songUrls.size(), 2);
-  finished(player.open(QUrl(songUrls[0]), 0ms, {QStringLiteral("first"), {}, {}, {}}));
   player.setNext(NextAudio{QUrl(songUrls[1]), {QStringLiteral("second"), {}, {}, {}}});
+  finished(player.open(QUrl(songUrls[0]), 0ms, {QStringLiteral("first"), {}, {}, {}}));
   ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }));
   bool completed = false;
   QObject::connect(&player, &AudioPlayer::stateChanged, &player, [&] {
@@ -88,6 +89,25 @@ TEST_F(RealPlayer, GoesOnIntoTheHintedAudioWithoutStoppingAndReportsIt)
   ASSERT_TRUE(runUntil([&] { return player.position() > 200ms && player.duration().has_value(); }));
   EXPECT_TRUE(player.state().sounds());
   EXPECT_LT(player.position(), 5000ms) << "the second song plays from its start";
+}
+
+TEST_F(RealPlayer, GoesOnIntoTheHintedAudioWithoutStoppingAndReportsIt)
+{
+  ASSERT_GE(songUrls.size(), 2);
+  expectToGoOnIntoTheHint(player, songUrls);
+}
+
+// The end of the song before must not keep the next song's hint out: the join after it would be an
+// open at the end, with the last of the sound cut off.
+TEST_F(RealPlayer, GoesOnIntoTheHintedAudioAlsoAfterASongThatPlayedToItsEnd)
+{
+  ASSERT_GE(songUrls.size(), 2);
+  finished(player.open(QUrl(songUrls[1]), 0ms, {}));
+  ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }));
+  player.play();
+  player.seek(*player.duration() - 300ms);
+  ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }));
+  expectToGoOnIntoTheHint(player, songUrls);
 }
 
 TEST_F(RealPlayer, ANewerOpenInterruptsAnUnfinishedOne)
