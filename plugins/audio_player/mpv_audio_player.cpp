@@ -314,8 +314,14 @@ void MpvAudioPlayer::queueNext()
   session_->command(0, {"playlist-clear"});  // all but the current entry
   // Audio held at its end would go on into an entry added now; it goes behind it once playback
   // leaves the end (a seek back, a restart).
-  if (!next_ || engine_.ended)
+  if (!next_ || engine_.ended) {
+    // Gapless, libmpv reports the end as soon as the output has the last of the audio, which it
+    // plays for another 300 ms; the song opened then would cut that off. Without an entry to go
+    // on into, the end waits until it has been heard.
+    session_->setText("gapless-audio", "no");
     return;
+  }
+  session_->setText("gapless-audio", "weak");
   const NextAudio next = *next_;
   const QByteArray address =
       next.source.isLocalFile() ? QFile::encodeName(next.source.toLocalFile()) : next.source.toEncoded();

@@ -30,7 +30,7 @@ constexpr std::pair<const char*, const char*> audioOnly[] = {
     {"idle", "yes"},                   // stays alive with nothing to play
     {"keep-open", "yes"},              // the last song stays loaded at its end, so it can start again
     {"pause", "yes"},                  // an open loads; playing is asked for apart
-    {"gapless-audio", "weak"},         // one output across songs of the same format
+    {"gapless-audio", "weak"},         // one output across songs of the same format, while a next one waits
     {"prefetch-playlist", "yes"},      // the next song opens before the current one ends
     {"hr-seek", "yes"},                // seeks land on the asked position, not the nearest key frame
 };
