@@ -54,12 +54,12 @@ done
 # How the database finds the songs of a search (the statement the server runs, with its values).
 echo "-- query plan of the search"
 if [ "$kind" = PostgreSQL ]; then
-  psql "$ORVANE_TEST_POSTGRES/postgres" -X -q -c "EXPLAIN SELECT s.id FROM songs s WHERE ('%song 99999%' = '' OR
-    lower(s.song_name) LIKE lower('%song 99999%') ESCAPE '\' OR lower(s.artist) LIKE lower('%song 99999%') ESCAPE '\')
+  psql "$ORVANE_TEST_POSTGRES/postgres" -X -q -c "EXPLAIN SELECT s.id FROM songs s WHERE TRUE AND
+    (lower(s.song_name) LIKE lower('%song 99999%') ESCAPE '\' OR lower(s.artist) LIKE lower('%song 99999%') ESCAPE '\')
     ORDER BY s.created_at DESC, s.id DESC LIMIT 21"
 else
-  sqlite3 "$work/data/orvane.sqlite" "EXPLAIN QUERY PLAN SELECT s.id FROM songs s WHERE ('%song 99999%' <> '' AND
+  sqlite3 "$work/data/orvane.sqlite" "EXPLAIN QUERY PLAN SELECT s.id FROM songs s WHERE TRUE AND
     s.rowid IN (SELECT rowid FROM songs_search WHERE songs_search.song_name LIKE '%song 99999%'
-    UNION SELECT rowid FROM songs_search WHERE songs_search.artist LIKE '%song 99999%'))
+    UNION SELECT rowid FROM songs_search WHERE songs_search.artist LIKE '%song 99999%')
     ORDER BY s.created_at DESC, s.id DESC LIMIT 21"
 fi

@@ -44,18 +44,18 @@ QString escapeHtml(const QString& text) { return text.toHtmlEscaped(); }
 
 }  // namespace
 
-// Matches by any part of the name or artist, taking three bound values (always the same kind of
-// pattern). SQLite finds them through its trigram table (one LIKE per lookup: an OR of two would
-// read the whole table), whose LIKE knows no escape character: texts with a wildcard in them are
-// compared one song at a time.
+// Matches a search text by any part of the name or artist, taking the pattern twice. SQLite finds
+// them through its trigram table (one LIKE per lookup: an OR of two would read the whole table),
+// whose LIKE knows no escape character: texts with a wildcard in them are compared one song at a
+// time.
 QString SongsApi::searchCondition(const QString& text) const
 {
   const bool literal = !text.contains(u'%') && !text.contains(u'_') && !text.contains(u'\\');
   // Driven by the matches, so only they are read and sorted.
-  if (context_.db.dialect() == Database::Dialect::sqlite && literal && !text.isEmpty())
-    return QStringLiteral("(? <> '' AND s.rowid IN (SELECT rowid FROM songs_search WHERE songs_search.song_name LIKE ? "
-                          "UNION SELECT rowid FROM songs_search WHERE songs_search.artist LIKE ?)) ");
-  return QStringLiteral("(? = '' OR lower(s.song_name) LIKE lower(?) ESCAPE '\\' OR lower(s.artist) LIKE lower(?) ESCAPE '\\') ");
+  if (context_.db.dialect() == Database::Dialect::sqlite && literal)
+    return QStringLiteral("AND s.rowid IN (SELECT rowid FROM songs_search WHERE songs_search.song_name LIKE ? "
+                          "UNION SELECT rowid FROM songs_search WHERE songs_search.artist LIKE ?) ");
+  return QStringLiteral("AND (lower(s.song_name) LIKE lower(?) ESCAPE '\\' OR lower(s.artist) LIKE lower(?) ESCAPE '\\') ");
 }
 
 void SongsApi::addRoutes(Router& router)
@@ -109,21 +109,27 @@ Response SongsApi::list(Request& request)
   const QString cursor = request.formValue(QStringLiteral("cursor"));
   const auto [afterDate, afterId] = cursor.isEmpty() ? std::pair<QString, QString>() : decodeCursor(cursor);
 
-  // Conditions are switched by bound values, except the cursor's: only a statement of its own lets
-  // the database start reading the date index at the cursor instead of at the newest song.
-  const QString pattern = text.isEmpty() ? QStringLiteral("") : containsPattern(text);
-  QVariantList values{userId, userId, pattern, pattern, pattern, favoritesOnly ? 1 : 0, userId};
-  QString afterCursor;
+  // Each condition is in the statement only when it is asked for: PostgreSQL then plans each kind
+  // of page once and keeps the plan, and an index serves whichever condition leads. The texts
+  // come from this function alone; what the user typed is only ever a bound value.
+  QVariantList values{userId, userId};
+  QString conditions;
+  if (!text.isEmpty()) {
+    conditions += searchCondition(text);
+    values << containsPattern(text) << containsPattern(text);
+  }
+  if (favoritesOnly) {
+    conditions += QStringLiteral("AND EXISTS (SELECT 1 FROM favorites f WHERE f.song_id = s.id AND f.user_id = ?) ");
+    values << userId;
+  }
   if (!afterDate.isNull()) {
-    afterCursor = QStringLiteral("AND (s.created_at, s.id) < (?, ?) ");
+    conditions += QStringLiteral("AND (s.created_at, s.id) < (?, ?) ");
     values << afterDate << afterId;
   }
   values << limit + 1;
-  QSqlQuery rows = context_.db.run(
-      QStringLiteral("SELECT ") + songColumns() + QStringLiteral(" FROM songs s WHERE ") + searchCondition(text) +
-          QStringLiteral("AND (? = 0 OR EXISTS (SELECT 1 FROM favorites f WHERE f.song_id = s.id AND f.user_id = ?)) ") +
-          afterCursor + QStringLiteral("ORDER BY s.created_at DESC, s.id DESC LIMIT ?"),
-      values);
+  QSqlQuery rows = context_.db.run(QStringLiteral("SELECT ") + songColumns() + QStringLiteral(" FROM songs s WHERE TRUE ") +
+                                       conditions + QStringLiteral("ORDER BY s.created_at DESC, s.id DESC LIMIT ?"),
+                                   values);
   QJsonArray items;
   QString lastDate;
   QString lastId;
