@@ -4,7 +4,7 @@
 //  - the CPU of this process and the window's frames per second while a 4-minute song plays, with
 //    the player beside the list (wide window), on the player screen (narrow window), with only
 //    the mini player, and with the shell hidden under the upload screen;
-//  - resident memory after the first song played and after 20 songs in a row.
+//  - resident memory after the first song played, and before and after 20 songs in a row.
 // Usage (a display and a sound server are needed):
 //   player_window_bench PATH_TO_ORVANE_SERVER
 #include "mpv_audio_player.h"
@@ -138,6 +138,7 @@ int main(int argc, char** argv)
   router->pop();
 
   // Twenty songs in a row, a few seconds each.
+  const double beforeTheSongsMemory = residentMegabytes();
   queue->setQueue(songs);
   int played = 1;
   for (int i = 1; i < songs.size() && played < 20; ++i, ++played) {
@@ -147,7 +148,7 @@ int main(int argc, char** argv)
       return 1;
     }
   }
-  std::printf("resident memory: %.1f MB after the first song, %.1f MB after %d songs\n", firstSongMemory,
-              residentMegabytes(), played);
+  std::printf("resident memory: %.1f MB after the first song, %.1f MB before the songs in a row, %.1f MB after %d songs\n",
+              firstSongMemory, beforeTheSongsMemory, residentMegabytes(), played);
   return 0;
 }

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QMetaObject>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 
 #include <cmath>
@@ -66,6 +70,12 @@ std::optional<std::int64_t> entryOf(const mpv_node& result)
 MpvAudioPlayer::MpvAudioPlayer(QObject* parent)
     : AudioPlayer(parent), session_(std::make_unique<MpvSession>(&MpvAudioPlayer::wakeUp, this))
 {
+#if defined(__GLIBC__)
+  // libmpv reads and decodes each song on new threads, and glibc gives threads heaps of their own
+  // (up to eight a core), each keeping what its songs freed: the process grew by about 4 MB a
+  // song. Two heaps shared by every thread keep it to a fraction of that.
+  mallopt(M_ARENA_MAX, 2);
+#endif
   session_->observe(Pause, "pause", MPV_FORMAT_FLAG);
   session_->observe(EndReached, "eof-reached", MPV_FORMAT_FLAG);
   session_->observe(CacheWait, "paused-for-cache", MPV_FORMAT_FLAG);
@@ -259,6 +269,9 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
     throw LoadInterrupted();
   opening_ = {};
   applyGain();  // a change asked for while it loaded
+#if defined(__GLIBC__)
+  malloc_trim(0);  // what the song before left in the heaps
+#endif
   Q_EMIT stateChanged();
   co_return duration_;
 }
