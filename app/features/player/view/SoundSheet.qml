@@ -158,28 +158,31 @@ BottomSheet {
                         }
                     }
                 }
-                SwitchDelegate {
-                    id: levelling
+                RowLayout {
                     Layout.fillWidth: true
-                    checked: sound.levelsLoudness
-                    Accessible.name: "Level loudness"
-                    contentItem: ColumnLayout {
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    spacing: 16
+                    ColumnLayout {
+                        Layout.fillWidth: true
                         spacing: 0
                         AppLabel {
                             Layout.fillWidth: true
-                            Layout.rightMargin: levelling.indicator.width + 8
                             text: "Level loudness"
                         }
                         AppLabel {
                             Layout.fillWidth: true
-                            Layout.rightMargin: levelling.indicator.width + 8
                             text: "Quiet and loud songs play at a similar loudness."
                             color: Theme.muted
                             font.pixelSize: 13
                             wrapMode: Text.Wrap
                         }
                     }
-                    onToggled: sound.setLevelsLoudness(checked)
+                    Switch {
+                        checked: sound.levelsLoudness
+                        Accessible.name: "Level loudness"
+                        onToggled: sound.setLevelsLoudness(checked)
+                    }
                 }
             }
             Item { Layout.preferredHeight: 16 }
