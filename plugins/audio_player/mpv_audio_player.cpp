@@ -65,17 +65,20 @@ std::optional<std::int64_t> entryOf(const mpv_node& result)
   return std::nullopt;
 }
 
+// What a song left in the heaps of libmpv's threads (see MpvSession), once the next one has taken
+// over.
+void handBackFreedMemory()
+{
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 MpvAudioPlayer::MpvAudioPlayer(QObject* parent)
     : AudioPlayer(parent), session_(std::make_unique<MpvSession>(&MpvAudioPlayer::wakeUp, this))
 {
-#if defined(__GLIBC__)
-  // libmpv reads and decodes each song on new threads, and glibc gives threads heaps of their own
-  // (up to eight a core), each keeping what its songs freed: the process grew by about 4 MB a
-  // song. Two heaps shared by every thread keep it to a fraction of that.
-  mallopt(M_ARENA_MAX, 2);
-#endif
   session_->observe(Pause, "pause", MPV_FORMAT_FLAG);
   session_->observe(EndReached, "eof-reached", MPV_FORMAT_FLAG);
   session_->observe(CacheWait, "paused-for-cache", MPV_FORMAT_FLAG);
@@ -269,9 +272,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
     throw LoadInterrupted();
   opening_ = {};
   applyGain();  // a change asked for while it loaded
-#if defined(__GLIBC__)
-  malloc_trim(0);  // what the song before left in the heaps
-#endif
+  handBackFreedMemory();  // the song before is gone now
   Q_EMIT stateChanged();
   co_return duration_;
 }
@@ -361,6 +362,11 @@ void MpvAudioPlayer::crossInto(const NextAudio& next)
   gainDb_ = next.gainDb;
   appliedGainDb_ = std::exchange(gainWrittenWhileQueued_, false) ? std::nan("") : next.gainDb;
   applyGain();
+  engine_.ended = false;
+  // Nothing waits behind the new audio until the player core sends the next hint: its end must
+  // be heard before it is reported.
+  session_->setText("gapless-audio", "no");
+  handBackFreedMemory();
   position_ = std::chrono::milliseconds(0);
   duration_.reset();
   Q_EMIT nowPlayingChanged();

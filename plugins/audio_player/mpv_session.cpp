@@ -1,5 +1,9 @@
 #include "mpv_session.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <clocale>
 #include <cstdlib>
 #include <stdexcept>
@@ -39,6 +43,12 @@ constexpr std::pair<const char*, const char*> audioOnly[] = {
 
 MpvSession::MpvSession(Wakeup wakeup, void* context)
 {
+#if defined(__GLIBC__)
+  // libmpv reads and decodes each song on new threads, and glibc gives threads heaps of their own
+  // (up to eight a core), each keeping what its songs freed: the process grew by about 4 MB a
+  // song. Threads started from here on share two heaps.
+  mallopt(M_ARENA_MAX, 2);
+#endif
   // libmpv refuses to start unless numbers are read and written the C way.
   std::setlocale(LC_NUMERIC, "C");
   handle_ = mpv_create();

@@ -69,12 +69,19 @@ TEST_F(RealPlayer, OpensAFileReportsItsLengthPlaysSeeksAndEnds)
   ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }));
 }
 
-// Played from the first song near its end into the second, given as the hint before the first
-// opens, as the queue does when a song is picked.
-void expectToGoOnIntoTheHint(MpvAudioPlayer& player, const QStringList& songUrls)
+// The queue gives the hint before the open when a song is picked, and after it when the song
+// after becomes known later (a join, a change to the queue).
+enum class HintGiven { beforeTheOpen, afterTheOpen };
+
+// Played from the first song near its end into the second, given as the hint.
+void expectToGoOnIntoTheHint(MpvAudioPlayer& player, const QStringList& songUrls, HintGiven given)
 {
-  player.setNext(NextAudio{QUrl(songUrls[1]), {QStringLiteral("second"), {}, {}, {}}});
+  const NextAudio hint{QUrl(songUrls[1]), {QStringLiteral("second"), {}, {}, {}}};
+  if (given == HintGiven::beforeTheOpen)
+    player.setNext(hint);
   finished(player.open(QUrl(songUrls[0]), 0ms, {QStringLiteral("first"), {}, {}, {}}));
+  if (given == HintGiven::afterTheOpen)
+    player.setNext(hint);
   ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }));
   bool completed = false;
   QObject::connect(&player, &AudioPlayer::stateChanged, &player, [&] {
@@ -94,7 +101,10 @@ void expectToGoOnIntoTheHint(MpvAudioPlayer& player, const QStringList& songUrls
 TEST_F(RealPlayer, GoesOnIntoTheHintedAudioWithoutStoppingAndReportsIt)
 {
   ASSERT_GE(songUrls.size(), 2);
-  expectToGoOnIntoTheHint(player, songUrls);
+  for (const HintGiven given : {HintGiven::afterTheOpen, HintGiven::beforeTheOpen}) {
+    SCOPED_TRACE(given == HintGiven::afterTheOpen ? "hint after the open" : "hint before the open");
+    expectToGoOnIntoTheHint(player, songUrls, given);
+  }
 }
 
 // The end of the song before must not keep the next song's hint out: the join after it would be an
@@ -107,7 +117,7 @@ TEST_F(RealPlayer, GoesOnIntoTheHintedAudioAlsoAfterASongThatPlayedToItsEnd)
   player.play();
   player.seek(*player.duration() - 300ms);
   ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }));
-  expectToGoOnIntoTheHint(player, songUrls);
+  expectToGoOnIntoTheHint(player, songUrls, HintGiven::beforeTheOpen);
 }
 
 TEST_F(RealPlayer, ANewerOpenInterruptsAnUnfinishedOne)
