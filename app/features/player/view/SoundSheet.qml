@@ -181,6 +181,7 @@ BottomSheet {
                     Switch {
                         checked: sound.levelsLoudness
                         Accessible.name: "Level loudness"
+                        Accessible.description: "Quiet and loud songs play at a similar loudness."
                         onToggled: sound.setLevelsLoudness(checked)
                     }
                 }
