@@ -49,6 +49,42 @@ TEST_F(Songs, PagesGoNewestFirstWithoutRepeatsAndEndWithANullCursor)
   EXPECT_EQ(dates, sorted);
 }
 
+// Each mix of search, favourites and cursor is a statement of its own, with its own order of
+// values: paging one song at a time through a mix must give what one page of it gives.
+TEST_F(Songs, EveryMixOfSearchFavouritesAndCursorPagesThroughTheSameSongs)
+{
+  const Account listener = newAccount();
+  const QJsonArray all = page(QStringLiteral("limit=100"), listener.token).value(QStringLiteral("items")).toArray();
+  for (qsizetype i = 0; i < all.size(); i += 2) {
+    const QString id = all[i][QStringLiteral("id")].toString();
+    ASSERT_EQ(http().send("PUT", QStringLiteral("/song/%1/favorite").arg(id), {}, listener.token).status, 204);
+  }
+  const auto idsOf = [](const QJsonArray& items) {
+    QStringList ids;
+    for (const QJsonValue item : items)
+      ids << item[QStringLiteral("id")].toString();
+    return ids;
+  };
+  for (const QString filter : {QString(), QStringLiteral("q=o"), QStringLiteral("favorites=true"),
+                               QStringLiteral("q=o&favorites=true")}) {
+    SCOPED_TRACE(filter.toStdString());
+    const QString prefix = filter.isEmpty() ? QString() : filter + u'&';
+    const QStringList whole = idsOf(page(prefix + QStringLiteral("limit=100"), listener.token).value(QStringLiteral("items")).toArray());
+    ASSERT_GE(whole.size(), 2) << "a mix with too few songs to page through";
+    QStringList paged;
+    QString cursor;
+    for (qsizetype step = 0; step <= whole.size(); ++step) {
+      const QJsonObject reply = page(prefix + QStringLiteral("limit=1") + (cursor.isEmpty() ? QString() : QStringLiteral("&cursor=") + cursor),
+                                     listener.token);
+      paged << idsOf(reply.value(QStringLiteral("items")).toArray());
+      if (reply.value(QStringLiteral("next_cursor")).isNull())
+        break;
+      cursor = QString::fromLatin1(QUrl::toPercentEncoding(reply.value(QStringLiteral("next_cursor")).toString()));
+    }
+    EXPECT_EQ(paged, whole);
+  }
+}
+
 TEST_F(Songs, TheSongObjectHasItsTwelveKeysAndTheLoudnessExtras)
 {
   const QJsonObject song = page(QStringLiteral("q=Harbour")).value(QStringLiteral("items")).toArray().first().toObject();
