@@ -346,7 +346,8 @@ TEST_F(ServerChoice, ALateRefusalOfOneSessionLeavesTheNextOneSignedIn)
   // A signs out and B signs in while A's refusal is on its way.
   peer.script(ScriptedReply::empty(204).to(QStringLiteral("/auth/logout")));
   finished(container->readHolder(currentUserProvider)->logout());
-  peer.script(ScriptedReply::json(200, R"({"user":{"id":"u2","name":"Bo","email":"bo@example.test"},"token":"t-b"})"));
+  peer.script(ScriptedReply::json(200, R"({"user":{"id":"u2","name":"Bo","email":"bo@example.test"},"token":"t-b"})")
+                  .to(QStringLiteral("/auth/login")));
   finished(container->readHolder(authViewModelProvider)->loginUser(peer.baseUrl(), QStringLiteral("bo@example.test"), QStringLiteral("pw")));
   ASSERT_EQ(currentUser()->token, QStringLiteral("t-b"));
   peer.releaseHeld();
