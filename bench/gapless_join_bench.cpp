@@ -24,9 +24,9 @@
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/fake_secure_key_store.h"
 #include "support/recorded_tone.h"
+#include "support/sink_recording.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -38,13 +38,12 @@ namespace {
 
 constexpr int toneHz = 440;
 constexpr int halfSeconds = 3;
-constexpr int recordRate = 44100;  // the null sink's own rate, so parec does not resample
 
 struct Format {
   const char* name;
   const char* extension;
   QStringList encoder;
-  int sampleRate = recordRate;  // the sink's, so that nothing is resampled on the way
+  int sampleRate = bench::sinkRate;  // the sink's, so that nothing is resampled on the way
 };
 
 // The player without the hint of the next song: each song is opened when the one before ended.
@@ -124,13 +123,7 @@ public:
          state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences))}));
     container.readHolder(playQueueProvider)->setQueue(songs);
 
-    const QString recording = folder_.filePath(QStringLiteral("recording.raw"));
-    QProcess parec;
-    parec.setStandardOutputFile(recording);
-    parec.start(QStringLiteral("parec"), {QStringLiteral("--device=null.monitor"), QStringLiteral("--format=float32le"),
-                                          QStringLiteral("--rate=%1").arg(recordRate), QStringLiteral("--channels=1"),
-                                          QStringLiteral("--raw"), QStringLiteral("--latency-msec=10")});
-    parec.waitForStarted(5000);
+    bench::SinkRecording recording(folder_.filePath(QStringLiteral("recording.raw")));
     runUntil([] { return false; }, 300);  // the recording runs before the first sound
 
     container.readHolder(currentSongProvider)->playOrToggle(songs.first());
@@ -140,9 +133,7 @@ public:
     };
     runUntil(lastEnded, (2 * halfSeconds + 10) * 1000);
     runUntil([] { return false; }, 300);  // the tail that was still in the sound server
-    parec.terminate();
-    parec.waitForFinished(5000);
-    return bench::readFloats(recording);
+    return recording.stop();
   }
 
 private:
@@ -152,7 +143,7 @@ private:
 
 void report(const char* name, const std::vector<float>& recording)
 {
-  const bench::ToneJoin join = bench::measureTone(recording, recordRate, toneHz);
+  const bench::ToneJoin join = bench::measureTone(recording, bench::sinkRate, toneHz);
   std::printf("%-28s tone %8.1f ms (expected %d), missing %+7.1f ms, longest silence %6.2f ms at %7.1f ms, "
               "largest phase jump %5.2f ms\n",
               name, join.toneMs, 2 * halfSeconds * 1000, 2 * halfSeconds * 1000.0 - join.toneMs, join.longestSilenceMs,

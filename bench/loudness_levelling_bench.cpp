@@ -12,10 +12,10 @@
 #include "support/encoded_audio.h"
 #include "support/event_loop.h"
 #include "support/pending.h"
+#include "support/sink_recording.h"
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -28,7 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int recordRate = 44100;  // the null sink's own rate, so parec does not resample
 
 struct Song {
   const char* name;
@@ -36,46 +35,34 @@ struct Song {
 };
 
 // The recording as a mono 16-bit WAV, which the server's meter reads.
-QString recordedWav(const QString& raw, const QString& wav)
+QString recordedWav(const std::vector<float>& recording, const QString& wav)
 {
-  QFile in(raw);
-  in.open(QIODevice::ReadOnly);
-  const QByteArray floats = in.readAll();
-  const qsizetype count = floats.size() / qsizetype(sizeof(float));
-  QByteArray samples(count * 2, Qt::Uninitialized);
-  for (qsizetype i = 0; i < count; ++i) {
-    const float value = qFromLittleEndian<float>(floats.constData() + i * sizeof(float));
-    const auto sample = static_cast<qint16>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+  QByteArray samples(qsizetype(recording.size()) * 2, Qt::Uninitialized);
+  for (size_t i = 0; i < recording.size(); ++i) {
+    const auto sample = static_cast<qint16>(std::lround(std::clamp(recording[i], -1.0f, 1.0f) * 32767.0f));
     qToLittleEndian(sample, samples.data() + i * 2);
   }
   const auto le32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
   const auto le16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
   QFile out(wav);
   out.open(QIODevice::WriteOnly);
-  out.write("RIFF" + le32(quint32(36 + samples.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(recordRate) +
-            le32(recordRate * 2) + le16(2) + le16(16) + "data" + le32(quint32(samples.size())) + samples);
+  out.write("RIFF" + le32(quint32(36 + samples.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
+            le32(bench::sinkRate) + le32(bench::sinkRate * 2) + le16(2) + le16(16) + "data" +
+            le32(quint32(samples.size())) + samples);
   return wav;
 }
 
 // Plays the file to its end with the given gain and gives the loudness of what was heard.
 std::optional<double> heardLoudness(MpvAudioPlayer& player, const QString& file, double gainDb, const QString& folder)
 {
-  const QString raw = folder + QStringLiteral("/heard.raw");
-  QProcess parec;
-  parec.setStandardOutputFile(raw);
-  parec.start(QStringLiteral("parec"), {QStringLiteral("--device=null.monitor"), QStringLiteral("--format=float32le"),
-                                        QStringLiteral("--rate=%1").arg(recordRate), QStringLiteral("--channels=1"),
-                                        QStringLiteral("--raw"), QStringLiteral("--latency-msec=10")});
-  parec.waitForStarted(5000);
+  bench::SinkRecording recording(folder + QStringLiteral("/heard.raw"));
   player.setGain(gainDb);
   auto opening = testing::start(player.open(QUrl::fromLocalFile(file), 0ms, {}));
   opening.finish();
   player.play();
   testing::runUntil([&] { return player.state().processing == ProcessingState::Completed; });
   testing::runUntil([] { return false; }, 300);  // the last of it leaves the sink
-  parec.terminate();
-  parec.waitForFinished(5000);
-  return server::probeAudio(recordedWav(raw, folder + QStringLiteral("/heard.wav"))).loudnessLufs;
+  return server::probeAudio(recordedWav(recording.stop(), folder + QStringLiteral("/heard.wav"))).loudnessLufs;
 }
 
 }  // namespace
@@ -93,7 +80,7 @@ int main(int argc, char** argv)
     const QString file = testing::encodedTone(folder.path(), QString::fromLatin1(songs[i].name) + QStringLiteral(".flac"),
                                               {QStringLiteral("-af"), QString::fromLatin1(songs[i].level),
                                                QStringLiteral("-c:a"), QStringLiteral("flac")},
-                                              testing::ToneSection{6, 0, 1000, recordRate});
+                                              testing::ToneSection{6, 0, 1000, bench::sinkRate});
     const server::ProbedAudio measured = server::probeAudio(file);
     const double gain = LoudnessLevelling::gainDb(measured.loudnessLufs, measured.samplePeak);
     heard[i][0] = heardLoudness(player, file, 0.0, folder.path()).value_or(NAN);
