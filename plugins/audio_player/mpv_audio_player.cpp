@@ -363,9 +363,6 @@ void MpvAudioPlayer::crossInto(const NextAudio& next)
   appliedGainDb_ = std::exchange(gainWrittenWhileQueued_, false) ? std::nan("") : next.gainDb;
   applyGain();
   engine_.ended = false;
-  // Nothing waits behind the new audio until the player core sends the next hint: its end must
-  // be heard before it is reported.
-  session_->setText("gapless-audio", "no");
   handBackFreedMemory();
   position_ = std::chrono::milliseconds(0);
   duration_.reset();
