@@ -111,7 +111,9 @@ Response SongsApi::list(Request& request)
 
   // Each condition is in the statement only when it is asked for: PostgreSQL then plans each kind
   // of page once and keeps the plan, and an index serves whichever condition leads. The texts
-  // come from this function alone; what the user typed is only ever a bound value.
+  // come from this function alone; what the user typed is only ever a bound value. The page size
+  // is the one number written into the text, checked above and formatted here: with the limit as
+  // a value, PostgreSQL cannot tell a page from the whole list and plans every request anew.
   QVariantList values{userId, userId};
   QString conditions;
   if (!text.isEmpty()) {
@@ -126,9 +128,8 @@ Response SongsApi::list(Request& request)
     conditions += QStringLiteral("AND (s.created_at, s.id) < (?, ?) ");
     values << afterDate << afterId;
   }
-  values << limit + 1;
   QSqlQuery rows = context_.db.run(QStringLiteral("SELECT ") + songColumns() + QStringLiteral(" FROM songs s WHERE TRUE ") +
-                                       conditions + QStringLiteral("ORDER BY s.created_at DESC, s.id DESC LIMIT ?"),
+                                       conditions + QStringLiteral("ORDER BY s.created_at DESC, s.id DESC LIMIT %1").arg(limit + 1),
                                    values);
   QJsonArray items;
   QString lastDate;
