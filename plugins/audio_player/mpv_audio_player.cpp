@@ -143,6 +143,11 @@ void MpvAudioPlayer::onEvent(const mpv_event& event)
   case MPV_EVENT_PLAYBACK_RESTART:
     if (seeksUnanswered_ == 0)
       seekLanding_ = false;
+    // The audio crossed into now plays on the output it kept. If nothing follows it, its end
+    // waits until it has been heard (see queueNext); switched before this, libmpv would have
+    // reopened the output for it, a gap in the join.
+    if (std::exchange(crossing_, false) && !next_)
+      session_->setText("gapless-audio", "no");
     break;
   case MPV_EVENT_END_FILE: onEndOfFile(*static_cast<const mpv_event_end_file*>(event.data)); break;
   default: break;
@@ -157,6 +162,9 @@ void MpvAudioPlayer::onPropertyChange(std::uint64_t tag, const mpv_event_propert
   switch (tag) {
   case Pause: engine_.paused = flag(); break;
   case EndReached: {
+    // The end of the audio an open replaces says nothing about the new audio.
+    if (!reportsAreCurrent())
+      break;
     const bool leftTheEnd = engine_.ended && !flag();
     engine_.ended = flag();
     if (leftTheEnd && holding_ && opening_.number == 0)
@@ -220,6 +228,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   // out of libmpv's playlist until libmpv reports leaving that end, which may come after the
   // open's reply, when nothing queues the hint any more.
   engine_.ended = false;
+  crossing_ = false;
   position_ = startAt;
   duration_.reset();
   nowPlaying_ = std::move(item);
@@ -363,6 +372,7 @@ void MpvAudioPlayer::crossInto(const NextAudio& next)
   appliedGainDb_ = std::exchange(gainWrittenWhileQueued_, false) ? std::nan("") : next.gainDb;
   applyGain();
   engine_.ended = false;
+  crossing_ = true;
   handBackFreedMemory();
   position_ = std::chrono::milliseconds(0);
   duration_.reset();

@@ -87,6 +87,7 @@ private:
   Engine engine_;
   Opening opening_;
   bool holding_ = false;  // some audio is opened (or being opened)
+  bool crossing_ = false;  // into a hint's audio, whose playback has not yet started on the output
   std::int64_t playingEntry_ = 0;
   int seeksUnanswered_ = 0;
   bool seekLanding_ = false;  // positions reported before a seek is done are stale
