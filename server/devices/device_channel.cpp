@@ -105,6 +105,10 @@ void DeviceChannel::takeUpgrade(QTcpSocket* socket, const QUrl& target)
     return;
   }
   socket->setParent(this);
+  // Frames are small and each one matters at once: held back until the one before is
+  // acknowledged (Nagle), a state frame behind a position frame waited for the client's delayed
+  // acknowledgement, 40 ms.
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   handshakes_.handleConnection(socket);
   // The head the gate peeked at is still unread.
   QMetaObject::invokeMethod(socket, [socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
