@@ -11,6 +11,7 @@
 #include "features/player/viewmodel/player_screen_view_model.h"
 #include "features/player/viewmodel/player_view_model.h"
 #include "features/player/viewmodel/queue_sheet_model.h"
+#include "features/remote/viewmodel/sound_sheet_model.h"
 #include "features/playlists/viewmodel/playlist_detail_view_model.h"
 #include "features/playlists/viewmodel/playlists_screen_view_model.h"
 #include "features/library/viewmodel/songs_screen_view_model.h"
@@ -150,6 +151,24 @@ struct Screens : AccountFixture {
       }
     }
     return true;
+  }
+
+  // In the sound sheet, a tap on the switch's words toggles it like a tap on the switch.
+  void expectTheWordsOfTheLevellingSwitchToToggleIt()
+  {
+    auto* sound = visibleModel<SoundSheetModel>();
+    ASSERT_NE(sound, nullptr);
+    auto* words = qobject_cast<QQuickItem*>(lastObjectBelow(view->rootObject(), [](QObject* object) {
+      return qobject_cast<QQuickItem*>(object) && object->property("text").toString() == QStringLiteral("Level loudness");
+    }));
+    ASSERT_NE(words, nullptr);
+    runUntil([] { return false; }, 400);  // the sheet slides in
+    const QPoint at = words->mapToScene(QPointF(words->width() / 2, words->height() / 2)).toPoint();
+    const bool before = sound->levelsLoudness();
+    for (const bool expected : {!before, before}) {
+      QTest::mouseClick(view.get(), Qt::LeftButton, {}, at);
+      EXPECT_TRUE(runUntil([&] { return sound->levelsLoudness() == expected; }));
+    }
   }
 
   void snapshot(const QString& name)
@@ -298,6 +317,8 @@ TEST_F(Screens, ThePlayerStandsBesideTheListOrOverItAndTheKeysDriveIt)
   for (int index = 0; index < sheetNames.size(); ++index) {
     QMetaObject::invokeMethod(sheets, "open", Q_ARG(QVariant, index));
     ASSERT_TRUE(runUntil([&] { return !PlayerKeysViewModel::keysAreFree(view->activeFocusItem()); })) << "the sheet has the keys";
+    if (index == 0)
+      expectTheWordsOfTheLevellingSwitchToToggleIt();
     if (index == 1) {
       auto* lyrics = visibleModel<LyricsViewModel>();
       ASSERT_NE(lyrics, nullptr) << qmlWarnings().join(u'\n').toStdString();

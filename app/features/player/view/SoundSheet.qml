@@ -177,8 +177,16 @@ BottomSheet {
                             font.pixelSize: 13
                             wrapMode: Text.Wrap
                         }
+                        // The words are part of the switch: a tap on them toggles it too.
+                        TapHandler {
+                            onTapped: {
+                                levelSwitch.toggle()
+                                levelSwitch.toggled()
+                            }
+                        }
                     }
                     Switch {
+                        id: levelSwitch
                         checked: sound.levelsLoudness
                         Accessible.name: "Level loudness"
                         Accessible.description: "Quiet and loud songs play at a similar loudness."
