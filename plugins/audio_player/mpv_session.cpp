@@ -37,6 +37,10 @@ constexpr std::pair<const char*, const char*> audioOnly[] = {
     {"gapless-audio", "weak"},         // one output across songs of the same format, while a next one waits
     {"prefetch-playlist", "yes"},      // the next song opens before the current one ends
     {"hr-seek", "yes"},                // seeks land on the asked position, not the nearest key frame
+    // The sound server's buffer: at its default of 100 ms libmpv's threads wake so often that
+    // playing one song took 3 % of a core; at 200 ms, 1.3 %. A volume change is heard up to that
+    // much later; pause, seek and a new song act at once (the stream is corked or flushed).
+    {"pulse-buffer", "200"},
 };
 
 }  // namespace
