@@ -17,6 +17,17 @@ namespace {
 
 const QString songNotFound = QStringLiteral("Song not found");
 
+// Rows asked for a page: one more than it holds tells whether another follows. Page sizes share a
+// few such numbers; the rows past the page are dropped.
+int rowsToRead(int pageSize)
+{
+  for (const int rows : {SongsApi::defaultPageSize + 1, 51, SongsApi::maxPageSize + 1}) {
+    if (rows > pageSize)
+      return rows;
+  }
+  return SongsApi::maxPageSize + 1;
+}
+
 // The cursor names the last song of a page: its creation time and id, opaque to clients.
 QString encodeCursor(const QString& createdAt, const QString& id)
 {
@@ -111,9 +122,11 @@ Response SongsApi::list(Request& request)
 
   // Each condition is in the statement only when it is asked for: PostgreSQL then plans each kind
   // of page once and keeps the plan, and an index serves whichever condition leads. The texts
-  // come from this function alone; what the user typed is only ever a bound value. The page size
-  // is the one number written into the text, checked above and formatted here: with the limit as
-  // a value, PostgreSQL cannot tell a page from the whole list and plans every request anew.
+  // come from this function alone; what the user typed is only ever a bound value. The number of
+  // rows to read is the one number written into the text, one of three made here: with the limit
+  // as a value, PostgreSQL cannot tell a page from the whole list and plans every request anew,
+  // and a number per page size would let a client fill each connection with a hundred statements
+  // of every kind.
   QVariantList values{userId, userId};
   QString conditions;
   if (!text.isEmpty()) {
@@ -129,7 +142,7 @@ Response SongsApi::list(Request& request)
     values << afterDate << afterId;
   }
   QSqlQuery rows = context_.db.run(QStringLiteral("SELECT ") + songColumns() + QStringLiteral(" FROM songs s WHERE TRUE ") +
-                                       conditions + QStringLiteral("ORDER BY s.created_at DESC, s.id DESC LIMIT %1").arg(limit + 1),
+                                       conditions + QStringLiteral("ORDER BY s.created_at DESC, s.id DESC LIMIT %1").arg(rowsToRead(limit)),
                                    values);
   QJsonArray items;
   QString lastDate;

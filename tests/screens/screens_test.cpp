@@ -153,22 +153,33 @@ struct Screens : AccountFixture {
     return true;
   }
 
-  // In the sound sheet, a tap on the switch's words toggles it like a tap on the switch.
+  // In the sound sheet, a tap on the switch's words toggles it like a tap on the switch, and the
+  // switch keeps showing the setting, also when the setting changes elsewhere.
   void expectTheWordsOfTheLevellingSwitchToToggleIt()
   {
     auto* sound = visibleModel<SoundSheetModel>();
     ASSERT_NE(sound, nullptr);
+    QObject* sheet = lastObjectBelow(view->rootObject(), [](QObject* object) {
+      return QString::fromUtf8(object->metaObject()->className()).startsWith(QStringLiteral("SoundSheet_"));
+    });
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(runUntil([&] { return sheet->property("opened").toBool(); })) << "the sheet has slid in";
     auto* words = qobject_cast<QQuickItem*>(lastObjectBelow(view->rootObject(), [](QObject* object) {
       return qobject_cast<QQuickItem*>(object) && object->property("text").toString() == QStringLiteral("Level loudness");
     }));
+    QObject* toggle = lastObjectBelow(view->rootObject(), [](QObject* object) { return object->inherits("QQuickSwitch"); });
     ASSERT_NE(words, nullptr);
-    runUntil([] { return false; }, 400);  // the sheet slides in
+    ASSERT_NE(toggle, nullptr);
     const QPoint at = words->mapToScene(QPointF(words->width() / 2, words->height() / 2)).toPoint();
     const bool before = sound->levelsLoudness();
     for (const bool expected : {!before, before}) {
       QTest::mouseClick(view.get(), Qt::LeftButton, {}, at);
       EXPECT_TRUE(runUntil([&] { return sound->levelsLoudness() == expected; }));
+      EXPECT_EQ(toggle->property("checked").toBool(), expected);
     }
+    sound->setLevelsLoudness(!before);
+    EXPECT_TRUE(runUntil([&] { return toggle->property("checked").toBool() == !before; })) << "the switch follows the setting";
+    sound->setLevelsLoudness(before);
   }
 
   void snapshot(const QString& name)
@@ -317,8 +328,10 @@ TEST_F(Screens, ThePlayerStandsBesideTheListOrOverItAndTheKeysDriveIt)
   for (int index = 0; index < sheetNames.size(); ++index) {
     QMetaObject::invokeMethod(sheets, "open", Q_ARG(QVariant, index));
     ASSERT_TRUE(runUntil([&] { return !PlayerKeysViewModel::keysAreFree(view->activeFocusItem()); })) << "the sheet has the keys";
-    if (index == 0)
+    if (index == 0) {
       expectTheWordsOfTheLevellingSwitchToToggleIt();
+      ASSERT_FALSE(HasFatalFailure());
+    }
     if (index == 1) {
       auto* lyrics = visibleModel<LyricsViewModel>();
       ASSERT_NE(lyrics, nullptr) << qmlWarnings().join(u'\n').toStdString();

@@ -10,6 +10,7 @@
 #include "support/qt_printers.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -84,9 +85,10 @@ void expectToGoOnIntoTheHint(MpvAudioPlayer& player, const QStringList& songUrls
     player.setNext(hint);
   ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }));
   bool completed = false;
-  QObject::connect(&player, &AudioPlayer::stateChanged, &player, [&] {
+  const auto watching = QObject::connect(&player, &AudioPlayer::stateChanged, &player, [&] {
     completed = completed || player.state().processing == ProcessingState::Completed;
   });
+  const auto stopWatching = qScopeGuard([&] { QObject::disconnect(watching); });  // the flag lives here
   QSignalSpy advanced(&player, &AudioPlayer::advanced);
   player.play();
   player.seek(*player.duration() - 500ms);
@@ -118,6 +120,32 @@ TEST_F(RealPlayer, GoesOnIntoTheHintedAudioAlsoAfterASongThatPlayedToItsEnd)
   player.seek(*player.duration() - 300ms);
   ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }));
   expectToGoOnIntoTheHint(player, songUrls, HintGiven::beforeTheOpen);
+}
+
+// After a join the song crossed into goes on into a hint given while it plays, and without one
+// plays to its end like any last song.
+TEST_F(RealPlayer, TheSongCrossedIntoGoesOnIntoALaterHintOrEnds)
+{
+  ASSERT_GE(songUrls.size(), 3);
+  for (const bool hinted : {true, false}) {
+    SCOPED_TRACE(hinted ? "a hint given after the join" : "no hint after the join");
+    expectToGoOnIntoTheHint(player, songUrls, HintGiven::beforeTheOpen);
+    if (::testing::Test::HasFatalFailure())
+      return;
+    if (hinted)
+      player.setNext(NextAudio{QUrl(songUrls[2]), {QStringLiteral("third"), {}, {}, {}}});
+    QSignalSpy advanced(&player, &AudioPlayer::advanced);
+    player.seek(*player.duration() - 500ms);
+    if (hinted) {
+      ASSERT_TRUE(runUntil([&] { return advanced.count() == 1; }));
+      EXPECT_EQ(player.nowPlaying().id, QStringLiteral("third"));
+    } else {
+      ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }));
+      EXPECT_EQ(advanced.count(), 0);
+      EXPECT_EQ(player.nowPlaying().id, QStringLiteral("second"));
+    }
+    player.setNext(std::nullopt);
+  }
 }
 
 TEST_F(RealPlayer, ANewerOpenInterruptsAnUnfinishedOne)

@@ -196,8 +196,17 @@ TEST_F(Songs, OnlyTheOwnerChangesSharesOrDeletesASong)
 TEST_F(Songs, MalformedListRequestsAreRefused)
 {
   EXPECT_EQ(http().get(QStringLiteral("/song/list?cursor=%25%25%25"), token).status, 400);
-  EXPECT_EQ(http().get(QStringLiteral("/song/list?limit=0"), token).status, 422);
-  EXPECT_EQ(http().get(QStringLiteral("/song/list?limit=abc"), token).status, 422);
+  // The page size is the one number the server writes into its statement.
+  const struct {
+    const char* limit;
+    int status;
+  } sizes[] = {{"1", 200}, {"20", 200}, {"21", 200}, {"51", 200}, {"100", 200},
+               {"0", 422},  {"101", 422}, {"-1", 422}, {"abc", 422}, {"5 OR 1=1", 422}, {"5;DROP TABLE songs", 422}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.limit);
+    const QString query = QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(size.limit)));
+    EXPECT_EQ(http().get(QStringLiteral("/song/list?limit=") + query, token).status, size.status);
+  }
 }
 
 }  // namespace
