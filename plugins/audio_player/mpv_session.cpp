@@ -38,8 +38,9 @@ constexpr std::pair<const char*, const char*> audioOnly[] = {
     {"prefetch-playlist", "yes"},      // the next song opens before the current one ends
     {"hr-seek", "yes"},                // seeks land on the asked position, not the nearest key frame
     // The sound server's buffer: at its default of 100 ms libmpv's threads wake so often that
-    // playing one song took 3 % of a core; at 200 ms, 1.3 %. A volume change is heard up to that
-    // much later; pause, seek and a new song act at once (the stream is corked or flushed).
+    // playing one song took about 3 % of a core in a measurement of libmpv alone; at 200 ms,
+    // 1.3 %. Volume, levelling and speed changes are heard up to 100 ms later than at the
+    // default; pause, seek and a new song cork or flush the stream.
     {"pulse-buffer", "200"},
 };
 

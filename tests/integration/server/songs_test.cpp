@@ -193,10 +193,41 @@ TEST_F(Songs, OnlyTheOwnerChangesSharesOrDeletesASong)
   EXPECT_EQ(http().get(QStringLiteral("/song/%1/lyrics").arg(id), owner.token).status, 404);
 }
 
+// Page sizes on either side of the row counts the server asks for read the same songs, each once,
+// and only the last page goes without a cursor.
+TEST_F(Songs, EveryPageSizePagesThroughTheSameSongs)
+{
+  const Account owner = newAccount();
+  for (int i = 0; i < 60; ++i)
+    songOf(owner, QStringLiteral("Paged %1").arg(i));
+  const auto pagedBy = [&](int size) {
+    QStringList ids;
+    QString cursor;
+    for (int pages = 0; pages < 500; ++pages) {
+      const QJsonObject reply =
+          page(QStringLiteral("limit=%1").arg(size) + (cursor.isEmpty() ? QString() : QStringLiteral("&cursor=") + cursor));
+      const QJsonArray items = reply.value(QStringLiteral("items")).toArray();
+      for (const QJsonValue item : items)
+        ids << item[QStringLiteral("id")].toString();
+      if (reply.value(QStringLiteral("next_cursor")).isNull())
+        break;
+      EXPECT_EQ(items.size(), size) << "a short page before the last";
+      cursor = reply.value(QStringLiteral("next_cursor")).toString();
+    }
+    return ids;
+  };
+  const QStringList whole = pagedBy(100);
+  ASSERT_GT(whole.size(), 60);
+  for (const int size : {20, 21, 50, 51}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(pagedBy(size), whole);
+  }
+}
+
 TEST_F(Songs, MalformedListRequestsAreRefused)
 {
   EXPECT_EQ(http().get(QStringLiteral("/song/list?cursor=%25%25%25"), token).status, 400);
-  // The page size is the one number the server writes into its statement.
+  // The page size picks the one number the server writes into its statement.
   const struct {
     const char* limit;
     int status;
