@@ -180,6 +180,14 @@ struct Screens : AccountFixture {
     sound->setLevelsLoudness(!before);
     EXPECT_TRUE(runUntil([&] { return toggle->property("checked").toBool() == !before; })) << "the switch follows the setting";
     sound->setLevelsLoudness(before);
+
+    // The handle is drawn, in its own colour, where it stands.
+    auto* handle = toggle->property("indicator").value<QQuickItem*>()->property("handle").value<QQuickItem*>();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(runUntil([&] {
+      const QPoint centre = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+      return view->grabWindow().pixelColor(centre) == handle->property("color").value<QColor>();
+    })) << "the switch shows its handle";
   }
 
   void snapshot(const QString& name)

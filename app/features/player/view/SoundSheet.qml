@@ -187,6 +187,14 @@ BottomSheet {
                     }
                     Switch {
                         id: levelSwitch
+                        // The style draws the handle through a shadow effect, which drew nothing
+                        // on the software renderer nor on OpenGL without a GPU: the switch showed
+                        // no handle. A flat handle shows everywhere.
+                        Binding {
+                            target: levelSwitch.indicator.handle
+                            property: "layer.enabled"
+                            value: false
+                        }
                         checked: sound.levelsLoudness
                         Accessible.name: "Level loudness"
                         Accessible.description: "Quiet and loud songs play at a similar loudness."
