@@ -38,6 +38,8 @@ struct ServerOptions {
   QString publicUrl;
   QString sendmailProgram;
   int sessionIdleDays = 30;
+  // A client connection that sends nothing for this long between requests is closed.
+  std::chrono::milliseconds idleConnectionLimit{std::chrono::seconds(60)};
   crypto::PasswordCost passwordCost = crypto::PasswordCost::interactive();
   UploadLimits uploads;
 };

@@ -29,9 +29,17 @@ void stopSending(QTcpSocket& socket)
 
 }  // namespace
 
-HttpConnection::HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limitFor, Serve serve)
+HttpConnection::HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limitFor, Serve serve,
+                               std::chrono::milliseconds idleLimit)
     : QObject(socket), socket_(socket), reader_(std::move(limitFor)), serve_(std::move(serve))
 {
+  idle_.setSingleShot(true);
+  idle_.setInterval(idleLimit);
+  connect(&idle_, &QTimer::timeout, this, [this] {
+    if (!serving_ && !refused_)
+      socket_->disconnectFromHost();
+  });
+  idle_.start();
   socket_->setReadBufferSize(readAhead);
   connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
   connect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
@@ -42,11 +50,15 @@ HttpConnection::HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limi
 void HttpConnection::replied()
 {
   serving_ = false;
+  idle_.start();
   QMetaObject::invokeMethod(this, &HttpConnection::readRequests, Qt::QueuedConnection);
 }
 
 void HttpConnection::readRequests()
 {
+  // Anything sent counts as life, also the pieces of a slow upload.
+  if (!serving_ && socket_->bytesAvailable() > 0)
+    idle_.start();
   while (!serving_ && !refused_ && socket_->state() == QAbstractSocket::ConnectedState) {
     reader_.append(socket_->read(readAhead));
     switch (reader_.next()) {
@@ -62,6 +74,7 @@ void HttpConnection::readRequests()
       return;
     case RequestReader::Step::complete:
       serving_ = true;
+      idle_.stop();
       serve_(*this, reader_.take(), reader_.keepsAlive());
       continue;
     }

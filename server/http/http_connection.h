@@ -3,6 +3,9 @@
 #include "request_reader.h"
 
 #include <QObject>
+#include <QTimer>
+
+#include <chrono>
 
 class QTcpSocket;
 
@@ -11,6 +14,8 @@ namespace orvane::server {
 // One client connection of the HTTP server. It reads the requests in small steps, one at a time:
 // the next is read only once the reply to the last has gone out, so replies keep the order of
 // the requests and a client that sends ahead waits in its own socket buffers, not in ours.
+// A client that sends nothing for the idle limit while no request of its is being served is let
+// go: kept-alive connections would otherwise hold a socket each for good.
 class HttpConnection final : public QObject {
   Q_OBJECT
 public:
@@ -20,7 +25,7 @@ public:
   static constexpr qint64 readAhead = 256 * 1024;
 
   // Becomes the socket's child; the socket deletes itself when the client leaves.
-  HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limitFor, Serve serve);
+  HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limitFor, Serve serve, std::chrono::milliseconds idleLimit);
 
   QTcpSocket& socket() const { return *socket_; }
   // The reply to the last request has been written: the next request may be read.
@@ -35,6 +40,7 @@ private:
   Serve serve_;
   bool serving_ = false;
   bool refused_ = false;  // nothing more is read or answered
+  QTimer idle_;
 };
 
 }  // namespace orvane::server

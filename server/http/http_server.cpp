@@ -53,8 +53,8 @@ void acknowledgeAtOnce(QTcpSocket* socket)
 
 }  // namespace
 
-HttpServer::HttpServer(Router& router, FaultInjection& faults, QObject* parent)
-    : QObject(parent), router_(router), faults_(faults)
+HttpServer::HttpServer(Router& router, FaultInjection& faults, std::chrono::milliseconds idleLimit, QObject* parent)
+    : QObject(parent), router_(router), faults_(faults), idleLimit_(idleLimit)
 {
   workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
   databaseWork_.setMaxThreadCount(databaseWorkers);
@@ -71,7 +71,8 @@ void HttpServer::serve(QTcpSocket* socket)
       socket, [this](const QByteArray& method, const QString& path) { return router_.bodyLimitFor(method, path); },
       [this](HttpConnection& connection, Request request, bool keepAlive) {
         handle(connection, std::move(request), keepAlive);
-      });
+      },
+      idleLimit_);
 }
 
 void HttpServer::handle(HttpConnection& connection, Request request, bool keepAlive)

@@ -162,6 +162,49 @@ TEST_F(RequestLimits, AClientThatAsksFirstHearsWhetherToSendItsBody)
   EXPECT_TRUE(unwelcome.receiveUntilClosed().startsWith("HTTP/1.1 413"));
 }
 
+// Kept-alive connections end once the client has sent nothing for a while, but not while its
+// request is being served nor while it is still sending.
+class IdleConnections : public ServerSuite {
+public:
+  static constexpr auto idleLimit = std::chrono::milliseconds(250);
+
+  static void SetUpTestSuite()
+  {
+    server::ServerOptions options = throwawayServerOptions();
+    options.idleConnectionLimit = idleLimit;
+    options.faultRules = {QStringLiteral("GET /slow$:delay=700")};
+    startServer(options);
+  }
+
+protected:
+  RawClient client() const { return RawClient(QUrl(app().baseUrl()).port()); }
+};
+
+TEST_F(IdleConnections, AreClosedButNotWhileServedOrSending)
+{
+  const auto wholeReply = [](const QByteArray& received) { return received.endsWith("}"); };
+  {
+    SCOPED_TRACE("a reply slower than the limit, then silence");
+    RawClient raw = client();
+    raw.send("GET /slow HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const QByteArray reply = raw.receive(wholeReply);
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 404")) << reply.toStdString();
+    EXPECT_FALSE(raw.closed()) << "closed while its request was served";
+    raw.receiveUntilClosed();
+    EXPECT_TRUE(raw.closed());
+  }
+  {
+    SCOPED_TRACE("a head sent in pieces, each within the limit, together longer than it");
+    RawClient raw = client();
+    const QByteArray request = "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (qsizetype at = 0; at < request.size(); at += 10) {
+      raw.send(request.mid(at, 10));
+      runUntil([] { return false; }, int(idleLimit.count() / 3));
+    }
+    EXPECT_TRUE(raw.receive(wholeReply).startsWith("HTTP/1.1 404"));
+  }
+}
+
 struct MalformedHead {
   const char* name;
   QByteArray request;
