@@ -42,7 +42,7 @@ ServerApp::ServerApp(const ServerOptions& options)
                  ? std::make_unique<ChannelRelay>(database_, [this] { return context_.now().toMSecsSinceEpoch(); })
                  : nullptr),
       devices_(accounts_, relay_.get()),
-      http_(router_, faults_, options.idleConnectionLimit),
+      http_(router_, faults_, {options.idleConnectionLimit, options.headTimeLimit}),
       loudness_(context_)
 {
   for (const QString& rule : options.faultRules)

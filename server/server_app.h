@@ -40,6 +40,8 @@ struct ServerOptions {
   int sessionIdleDays = 30;
   // A client connection that sends nothing for this long between requests is closed.
   std::chrono::milliseconds idleConnectionLimit{std::chrono::seconds(60)};
+  // A request's head must arrive whole within this long of its first byte.
+  std::chrono::milliseconds headTimeLimit{std::chrono::seconds(20)};
   crypto::PasswordCost passwordCost = crypto::PasswordCost::interactive();
   UploadLimits uploads;
 };

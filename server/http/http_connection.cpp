@@ -29,12 +29,17 @@ void stopSending(QTcpSocket& socket)
 
 }  // namespace
 
-HttpConnection::HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limitFor, Serve serve,
-                               std::chrono::milliseconds idleLimit)
+HttpConnection::HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limitFor, Serve serve, TimeLimits limits)
     : QObject(socket), socket_(socket), reader_(std::move(limitFor)), serve_(std::move(serve))
 {
+  headDeadline_.setSingleShot(true);
+  headDeadline_.setInterval(limits.head);
+  connect(&headDeadline_, &QTimer::timeout, this, [this] {
+    if (!serving_ && !refused_ && reader_.headUnderway())
+      refuse(Response::detail(408, QStringLiteral("The request took too long to arrive")));
+  });
   idle_.setSingleShot(true);
-  idle_.setInterval(idleLimit);
+  idle_.setInterval(limits.idle);
   connect(&idle_, &QTimer::timeout, this, [this] {
     if (!serving_ && !refused_)
       socket_->disconnectFromHost();
@@ -65,6 +70,12 @@ void HttpConnection::readRequests()
     case RequestReader::Step::waiting:
       if (socket_->bytesAvailable() > 0)
         continue;
+      // The head's time runs from its first byte until it is whole; a body only has to keep
+      // coming (the idle limit).
+      if (!reader_.headUnderway())
+        headDeadline_.stop();
+      else if (!headDeadline_.isActive())
+        headDeadline_.start();
       return;
     case RequestReader::Step::continueWanted:
       socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -75,6 +86,7 @@ void HttpConnection::readRequests()
     case RequestReader::Step::complete:
       serving_ = true;
       idle_.stop();
+      headDeadline_.stop();
       serve_(*this, reader_.take(), reader_.keepsAlive());
       continue;
     }
@@ -84,6 +96,8 @@ void HttpConnection::readRequests()
 void HttpConnection::refuse(const Response& refusal)
 {
   refused_ = true;
+  headDeadline_.stop();
+  idle_.stop();
   disconnect(socket_, &QTcpSocket::readyRead, this, nullptr);
   Response closing = refusal;
   closing.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));

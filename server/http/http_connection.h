@@ -15,7 +15,9 @@ namespace orvane::server {
 // the next is read only once the reply to the last has gone out, so replies keep the order of
 // the requests and a client that sends ahead waits in its own socket buffers, not in ours.
 // A client that sends nothing for the idle limit while no request of its is being served is let
-// go: kept-alive connections would otherwise hold a socket each for good.
+// go: kept-alive connections would otherwise hold a socket each for good. A head that takes
+// longer than its limit to arrive is answered 408: a client sending a byte now and then would
+// otherwise hold the connection as long as it liked.
 class HttpConnection final : public QObject {
   Q_OBJECT
 public:
@@ -23,9 +25,13 @@ public:
   using Serve = std::function<void(HttpConnection& connection, Request request, bool keepAlive)>;
   // Qt reads at most this much ahead of the reader.
   static constexpr qint64 readAhead = 256 * 1024;
+  struct TimeLimits {
+    std::chrono::milliseconds idle;  // nothing sent while no request of the client's is answered
+    std::chrono::milliseconds head;  // from a head's first byte to its last
+  };
 
   // Becomes the socket's child; the socket deletes itself when the client leaves.
-  HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limitFor, Serve serve, std::chrono::milliseconds idleLimit);
+  HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limitFor, Serve serve, TimeLimits limits);
 
   QTcpSocket& socket() const { return *socket_; }
   // The reply to the last request has been written: the next request may be read.
@@ -41,6 +47,7 @@ private:
   bool serving_ = false;
   bool refused_ = false;  // nothing more is read or answered
   QTimer idle_;
+  QTimer headDeadline_;
 };
 
 }  // namespace orvane::server

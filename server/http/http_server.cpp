@@ -53,8 +53,8 @@ void acknowledgeAtOnce(QTcpSocket* socket)
 
 }  // namespace
 
-HttpServer::HttpServer(Router& router, FaultInjection& faults, std::chrono::milliseconds idleLimit, QObject* parent)
-    : QObject(parent), router_(router), faults_(faults), idleLimit_(idleLimit)
+HttpServer::HttpServer(Router& router, FaultInjection& faults, HttpConnection::TimeLimits limits, QObject* parent)
+    : QObject(parent), router_(router), faults_(faults), limits_(limits)
 {
   workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
   databaseWork_.setMaxThreadCount(databaseWorkers);
@@ -72,7 +72,7 @@ void HttpServer::serve(QTcpSocket* socket)
       [this](HttpConnection& connection, Request request, bool keepAlive) {
         handle(connection, std::move(request), keepAlive);
       },
-      idleLimit_);
+      limits_);
 }
 
 void HttpServer::handle(HttpConnection& connection, Request request, bool keepAlive)

@@ -16,7 +16,7 @@ namespace orvane::server {
 class HttpServer final : public QObject {
   Q_OBJECT
 public:
-  HttpServer(Router& router, FaultInjection& faults, std::chrono::milliseconds idleLimit, QObject* parent = nullptr);
+  HttpServer(Router& router, FaultInjection& faults, HttpConnection::TimeLimits limits, QObject* parent = nullptr);
 
   // Serves the connection from here on; what the gate peeked at is still unread.
   void serve(QTcpSocket* socket);
@@ -36,7 +36,7 @@ private:
 
   Router& router_;
   FaultInjection& faults_;
-  std::chrono::milliseconds idleLimit_;
+  HttpConnection::TimeLimits limits_;
   // Slow steps (password hashing) run here, leaving one core to the serving thread.
   QThreadPool workers_;
   // Handlers run here, each thread with a database connection of its own: the serving thread

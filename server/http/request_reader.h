@@ -31,6 +31,8 @@ public:
   Step next();
   // The request read, after `complete`; the reader goes on with the next one.
   Request take();
+  // Part of a request's head has arrived, not all of it.
+  bool headUnderway() const { return phase_ == Phase::head && !buffer_.isEmpty(); }
   // Whether the connection may serve another request after the one taken.
   bool keepsAlive() const { return keepAlive_; }
   const Response& refusal() const { return refusal_; }

@@ -163,15 +163,17 @@ TEST_F(RequestLimits, AClientThatAsksFirstHearsWhetherToSendItsBody)
 }
 
 // Kept-alive connections end once the client has sent nothing for a while, but not while its
-// request is being served nor while it is still sending.
+// request is being served nor while it is still sending; a head must arrive within its own limit.
 class IdleConnections : public ServerSuite {
 public:
   static constexpr auto idleLimit = std::chrono::milliseconds(250);
+  static constexpr auto headLimit = std::chrono::milliseconds(700);
 
   static void SetUpTestSuite()
   {
     server::ServerOptions options = throwawayServerOptions();
     options.idleConnectionLimit = idleLimit;
+    options.headTimeLimit = headLimit;
     options.faultRules = {QStringLiteral("GET /slow$:delay=700")};
     startServer(options);
   }
@@ -180,7 +182,7 @@ protected:
   RawClient client() const { return RawClient(QUrl(app().baseUrl()).port()); }
 };
 
-TEST_F(IdleConnections, AreClosedButNotWhileServedOrSending)
+TEST_F(IdleConnections, AreClosedButNotWhileServedOrSendingAndHeadsHaveALimit)
 {
   const auto wholeReply = [](const QByteArray& received) { return received.endsWith("}"); };
   {
@@ -201,6 +203,18 @@ TEST_F(IdleConnections, AreClosedButNotWhileServedOrSending)
       runUntil([] { return false; }, int(idleLimit.count() / 4));
     }
     EXPECT_TRUE(raw.receive(wholeReply).startsWith("HTTP/1.1 404"));
+  }
+  {
+    SCOPED_TRACE("a head trickled in for longer than its limit");
+    RawClient raw = client();
+    raw.send("GET /nowhere HTTP/1.1\r\n");
+    for (int piece = 0; piece < 100 && !raw.closed(); ++piece) {
+      raw.send("X");
+      runUntil([&] { return raw.closed(); }, int(idleLimit.count() / 4));
+    }
+    const QByteArray reply = raw.receiveUntilClosed();
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 408")) << reply.toStdString();
+    EXPECT_TRUE(raw.closed());
   }
 }
 
