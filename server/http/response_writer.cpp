@@ -24,6 +24,7 @@ QByteArray reasonPhrase(int status)
   case 403: return "Forbidden";
   case 404: return "Not Found";
   case 405: return "Method Not Allowed";
+  case 408: return "Request Timeout";
   case 409: return "Conflict";
   case 413: return "Content Too Large";
   case 416: return "Range Not Satisfiable";

@@ -194,15 +194,37 @@ TEST_F(IdleConnections, AreClosedButNotWhileServedOrSendingAndHeadsHaveALimit)
     raw.receiveUntilClosed();
     EXPECT_TRUE(raw.closed());
   }
-  {
-    SCOPED_TRACE("a head sent in pieces, each within the limit, together longer than it");
+  // Clients that keep sending, in pieces well within the idle limit, for longer than it or than
+  // the head's limit in all.
+  const QByteArray unknown = "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const QByteArray loginBody = "{\"email\":\"nobody-at-all@orvane.test\",\"password\":\"\",\"x\":\"" + QByteArray(20, 'x') + "\"}";
+  const QByteArray login = "POST /auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                           QByteArray::number(loginBody.size()) + "\r\n\r\n";
+  const struct {
+    const char* name;
+    QList<std::pair<QByteArray, qsizetype>> parts;  // bytes, and the size of the pieces they go in
+    QList<QByteArray> statuses;
+  } steadyClients[] = {
+      {"a head in pieces", {{unknown, 8}}, {"404"}},
+      {"two heads on one connection, each within the head's limit", {{unknown, 6}, {unknown, 6}}, {"404", "404"}},
+      {"a body in pieces for longer than a head may take", {{login, login.size()}, {loginBody, 4}}, {"401"}},
+  };
+  for (const auto& steady : steadyClients) {
+    SCOPED_TRACE(steady.name);
     RawClient raw = client();
-    const QByteArray request = "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    for (qsizetype at = 0; at < request.size(); at += 8) {
-      raw.send(request.mid(at, 8));
-      runUntil([] { return false; }, int(idleLimit.count() / 4));
+    for (const auto& [bytes, pieceSize] : steady.parts) {
+      for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
+        raw.send(bytes.mid(at, pieceSize));
+        runUntil([] { return false; }, int(idleLimit.count() / 5));
+      }
     }
-    EXPECT_TRUE(raw.receive(wholeReply).startsWith("HTTP/1.1 404"));
+    const QByteArray replies = raw.receive([&](const QByteArray& received) {
+      return received.count("HTTP/1.1 ") == steady.statuses.size() && received.endsWith("}");
+    });
+    QList<QByteArray> statuses;
+    for (qsizetype at = replies.indexOf("HTTP/1.1 "); at >= 0; at = replies.indexOf("HTTP/1.1 ", at + 1))
+      statuses << replies.mid(at + 9, 3);
+    EXPECT_EQ(statuses, steady.statuses) << replies.toStdString();
   }
   {
     SCOPED_TRACE("a head trickled in for longer than its limit");
@@ -210,7 +232,7 @@ TEST_F(IdleConnections, AreClosedButNotWhileServedOrSendingAndHeadsHaveALimit)
     raw.send("GET /nowhere HTTP/1.1\r\n");
     for (int piece = 0; piece < 100 && !raw.closed(); ++piece) {
       raw.send("X");
-      runUntil([&] { return raw.closed(); }, int(idleLimit.count() / 4));
+      runUntil([&] { return raw.closed(); }, int(idleLimit.count() / 5));
     }
     const QByteArray reply = raw.receiveUntilClosed();
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 408")) << reply.toStdString();
