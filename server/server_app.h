@@ -38,7 +38,8 @@ struct ServerOptions {
   QString publicUrl;
   QString sendmailProgram;
   int sessionIdleDays = 30;
-  // A client connection that sends nothing for this long between requests is closed.
+  // A client connection that sends nothing for this long while none of its requests is being
+  // answered is closed.
   std::chrono::milliseconds idleConnectionLimit{std::chrono::seconds(60)};
   // A request's head must arrive whole within this long of its first byte.
   std::chrono::milliseconds headTimeLimit{std::chrono::seconds(20)};

@@ -340,9 +340,9 @@ void MpvAudioPlayer::queueNext()
   if (!next_ || engine_.ended) {
     // Gapless, libmpv reports the end as soon as the output has the last of the audio, which it
     // plays for a few hundred milliseconds more (its buffer and the sound server's); the song
-    // opened then would cut that off. Without an entry to go
-    // on into, the end waits until it has been heard. Right after a cross that waits for the new
-    // audio to start (see MPV_EVENT_PLAYBACK_RESTART).
+    // opened then would cut that off. Without an entry to go on into, the end waits until it has
+    // been heard. Right after a cross that waits for the new audio to start (see
+    // MPV_EVENT_PLAYBACK_RESTART).
     if (!crossing_)
       session_->setText("gapless-audio", "no");
     return;

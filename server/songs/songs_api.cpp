@@ -131,7 +131,8 @@ Response SongsApi::list(Request& request)
   QString conditions;
   if (!text.isEmpty()) {
     conditions += searchCondition(text);
-    values << containsPattern(text) << containsPattern(text);
+    const QString pattern = containsPattern(text);
+    values << pattern << pattern;
   }
   if (favoritesOnly) {
     conditions += QStringLiteral("AND EXISTS (SELECT 1 FROM favorites f WHERE f.song_id = s.id AND f.user_id = ?) ");
