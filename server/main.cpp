@@ -3,12 +3,17 @@
 #include "server_app.h"
 
 #include "http/http_error.h"
+#include "storage/store_errors.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTextStream>
 #include <QUrl>
 
 #include <cstdio>
+#include <vector>
 
 using namespace orvane::server;
 
@@ -23,11 +28,56 @@ int enableSecondStep(ServerApp& app, const QString& email)
     for (const QString& code : setup.recoveryCodes)
       std::printf("  %s\n", qPrintable(code));
     return 0;
-  } catch (const HttpError&) {
+  } catch (const NotFound&) {
     std::fprintf(stderr, "No account with the email %s\n", qPrintable(email));
     return 1;
   }
 }
+
+// What a refusal of the account routes says, for the terminal.
+QString refusalText(const HttpError& refusal)
+{
+  const QJsonValue detail = QJsonDocument::fromJson(refusal.response().body).object().value(QStringLiteral("detail"));
+  if (detail.isArray())
+    return detail.toArray().first().toObject().value(QStringLiteral("msg")).toString();
+  return detail.toString();
+}
+
+// The password comes on standard input, never the command line, where other users of the
+// machine see it (ps) and shells keep it (history).
+int addUser(ServerApp& app, const QString& email, const QString& name)
+{
+  QTextStream input(stdin);
+  const QString password = input.readLine();
+  try {
+    app.accounts().createAccount(name, email, password);
+    std::printf("Added %s\n", qPrintable(email));
+    return 0;
+  } catch (const HttpError& refusal) {
+    std::fprintf(stderr, "%s\n", qPrintable(refusalText(refusal)));
+    return 1;
+  }
+}
+
+// A setting of the account limits that takes a whole number.
+struct LimitOption {
+  const char* name;
+  const char* description;
+  int AccountLimits::*field;
+};
+
+const LimitOption limitOptions[] = {
+    {"wrong-passwords", "Wrong passwords from one source that lock the account for that source",
+     &AccountLimits::wrongPasswordsPerSource},
+    {"wrong-passwords-per-hour", "Wrong passwords from all sources within an hour that lock the account for all",
+     &AccountLimits::wrongPasswordsPerAccountHour},
+    {"wrong-codes", "Wrong authenticator codes within the lock time that lock the account's sign-in",
+     &AccountLimits::wrongSecondStepCodes},
+    {"wrong-reset-codes", "Wrong reset codes within a day that refuse the account's reset codes for a day",
+     &AccountLimits::wrongResetCodesPerDay},
+    {"reset-codes-per-hour", "Reset codes one address may ask for within an hour", &AccountLimits::resetCodesPerHour},
+    {"sign-ups-per-hour", "Sign-up attempts one source may make within an hour", &AccountLimits::signUpsPerSourceHour},
+};
 
 }  // namespace
 
@@ -39,7 +89,8 @@ int main(int argc, char** argv)
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("The Orvane Music reference server.\n"
                                                   "Command: enable-mfa EMAIL turns on the authenticator step for an "
-                                                  "account and prints its key and recovery codes."));
+                                                  "account and prints its key and recovery codes; add-user EMAIL NAME "
+                                                  "makes an account with the password read from standard input."));
   parser.addHelpOption();
   const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder for the database and media."),
                                 QStringLiteral("DIR"), QStringLiteral("orvane-data"));
@@ -82,9 +133,33 @@ int main(int argc, char** argv)
                                   QStringLiteral("Settings file: \"name = value\" lines with the names of these "
                                                  "options; the command line wins over it."),
                                   QStringLiteral("FILE"));
+  const QCommandLineOption trustedProxy(QStringLiteral("trusted-proxy"),
+                                        QStringLiteral("A reverse proxy whose X-Forwarded-For names the client "
+                                                       "(repeatable); from anyone else the header is ignored."),
+                                        QStringLiteral("ADDRESS"));
+  const QCommandLineOption registration(QStringLiteral("registration"),
+                                        QStringLiteral("open: anyone may sign up; closed: accounts are added with "
+                                                       "add-user (default open)."),
+                                        QStringLiteral("open|closed"), QStringLiteral("open"));
+  const AccountLimits defaultLimits;
+  const QCommandLineOption lockMinutes(QStringLiteral("lock-minutes"),
+                                       QStringLiteral("How long a lock after wrong passwords or codes lasts (default %1).")
+                                           .arg(defaultLimits.lockSeconds / 60),
+                                       QStringLiteral("MINUTES"), QString::number(defaultLimits.lockSeconds / 60));
+  std::vector<QCommandLineOption> limitSettings;
+  for (const LimitOption& limit : limitOptions) {
+    const QString number = QString::number(defaultLimits.*limit.field);
+    limitSettings.emplace_back(QString::fromLatin1(limit.name),
+                               QStringLiteral("%1 (default %2).").arg(QString::fromLatin1(limit.description), number),
+                               QStringLiteral("N"), number);
+  }
   parser.addOptions({config, data, database, host, port, demo, demoPassword, demoSongs, fault, faults, publicUrl, sendmail,
-                     sessionDays, maxSong, chunk});
-  parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Optional: enable-mfa EMAIL"));
+                     sessionDays, maxSong, chunk, trustedProxy, registration, lockMinutes});
+  for (const QCommandLineOption& limit : limitSettings)
+    parser.addOption(limit);
+  parser.addPositionalArgument(QStringLiteral("command"),
+                               QStringLiteral("Optional: enable-mfa EMAIL, or add-user EMAIL NAME (the password on "
+                                              "standard input)"));
   parser.process(application);
   if (parser.isSet(config)) {
     QStringList arguments = QCoreApplication::arguments();
@@ -145,11 +220,42 @@ int main(int argc, char** argv)
     return 2;
   }
 
+  for (const QString& proxy : parser.values(trustedProxy)) {
+    const QHostAddress address(proxy);
+    if (address.isNull()) {
+      std::fprintf(stderr, "Bad --trusted-proxy: %s is not an IP address\n", qPrintable(proxy));
+      return 2;
+    }
+    options.trustedProxies << address;
+  }
+  if (parser.value(registration) != QStringLiteral("open") && parser.value(registration) != QStringLiteral("closed")) {
+    std::fprintf(stderr, "Bad --registration: open or closed\n");
+    return 2;
+  }
+  options.accounts.registrationOpen = parser.value(registration) == QStringLiteral("open");
+  bool lockOk = false;
+  options.accounts.lockSeconds = parser.value(lockMinutes).toLongLong(&lockOk) * 60;
+  if (!lockOk || options.accounts.lockSeconds < 60) {
+    std::fprintf(stderr, "Bad --lock-minutes\n");
+    return 2;
+  }
+  for (std::size_t i = 0; i < std::size(limitOptions); ++i) {
+    bool limitOk = false;
+    const int value = parser.value(limitSettings[i]).toInt(&limitOk);
+    if (!limitOk || value < 1) {
+      std::fprintf(stderr, "Bad --%s: a whole number from 1\n", limitOptions[i].name);
+      return 2;
+    }
+    options.accounts.*limitOptions[i].field = value;
+  }
+
   try {
     ServerApp app(options);
     const QStringList arguments = parser.positionalArguments();
     if (arguments.value(0) == QStringLiteral("enable-mfa") && arguments.size() == 2)
       return enableSecondStep(app, arguments[1]);
+    if (arguments.value(0) == QStringLiteral("add-user") && arguments.size() == 3)
+      return addUser(app, arguments[1], arguments[2]);
     if (!arguments.isEmpty()) {
       std::fprintf(stderr, "Unknown command; see --help\n");
       return 2;

@@ -1,6 +1,7 @@
 #include "server_app.h"
 
 #include "demo/demo_seeder.h"
+#include "logging.h"
 #include "devices/upgrade_gate.h"
 #include "security/crypto.h"
 #include "storage/slot_guard.h"
@@ -34,29 +35,37 @@ ServerApp::ServerApp(const ServerOptions& options)
       context_{database_, QDir(options.dataFolder).absolutePath(), options.publicUrl, options.demo,
                options.sendmailProgram, qint64(options.sessionIdleDays) * 24 * 60 * 60, options.passwordCost},
       accounts_(context_),
-      songs_(context_, accounts_),
-      playlists_(context_, accounts_),
-      uploads_(context_, accounts_, options.uploads),
-      media_(context_),
+      sessions_(context_),
+      credentials_(context_, options.accounts),
+      secondSteps_(context_),
+      resetCodes_(context_),
+      songs_(context_),
+      playlists_(context_, songs_),
+      router_([this](const QString& token) { return sessions_.userForToken(token); }),
+      accountsApi_(context_, {accounts_, sessions_, credentials_, secondSteps_, resetCodes_, songs_}, options.accounts),
+      songsApi_(context_, songs_),
+      playlistsApi_(context_, playlists_),
+      uploadsApi_(context_, songs_, options.uploads),
+      mediaApi_(context_),
       relay_(database_.dialect() == Database::Dialect::postgresql
                  ? std::make_unique<ChannelRelay>(database_, [this] { return context_.now().toMSecsSinceEpoch(); })
                  : nullptr),
-      devices_(accounts_, relay_.get()),
-      http_(router_, faults_, {options.idleConnectionLimit, options.headTimeLimit}),
-      loudness_(context_)
+      devices_(sessions_, relay_.get()),
+      http_(router_, faults_, {options.idleConnectionLimit, options.headTimeLimit}, options.trustedProxies),
+      loudness_(context_, songs_)
 {
   for (const QString& rule : options.faultRules)
     faults_.addRule(rule);
   if (!options.faultFile.isEmpty())
     faults_.addRulesFromFile(options.faultFile);
-  accounts_.onSessionsEnded([this](const QString& userId) { devices_.sessionsEnded(userId); });
-  accounts_.addRoutes(router_);
-  songs_.addRoutes(router_);
-  playlists_.addRoutes(router_);
-  uploads_.addRoutes(router_);
-  media_.addRoutes(router_);
+  sessions_.onEnded([this](const QString& userId) { devices_.sessionsEnded(userId); });
+  accountsApi_.addRoutes(router_);
+  songsApi_.addRoutes(router_);
+  playlistsApi_.addRoutes(router_);
+  uploadsApi_.addRoutes(router_);
+  mediaApi_.addRoutes(router_);
   if (options.demo)
-    seedDemo(context_, accounts_, options.demoPassword, options.demoExtraSongs);
+    seedDemo({context_, accounts_, accountsApi_, songs_}, options.demoPassword, options.demoExtraSongs);
   purgeExpired();
   purgeTimer_.setInterval(std::chrono::hours(1));
   QObject::connect(&purgeTimer_, &QTimer::timeout, [this] { purgeExpired(); });
@@ -67,9 +76,13 @@ ServerApp::ServerApp(const ServerOptions& options)
 void ServerApp::purgeExpired()
 {
   // An hour later is soon enough when the database is away now.
-  guardSlot("Purging expired sessions and uploads", [this] {
+  guardSlot(lcServerAccounts(), "Purging expired sessions and uploads", [this] {
+    sessions_.purgeIdle();
+    secondSteps_.purgeExpired();
+    resetCodes_.purgeExpired();
+    credentials_.purgeExpired();
     accounts_.purgeExpired();
-    uploads_.purgeExpired();
+    uploadsApi_.purgeExpired();
   });
 }
 
@@ -77,7 +90,10 @@ quint16 ServerApp::listen()
 {
   // One port for both: the gate passes device-channel upgrades to the channel, the rest to HTTP.
   gate_ = std::make_unique<UpgradeGate>(
-      DeviceChannel::path, [this](QTcpSocket* socket, const QUrl& target) { devices_.takeUpgrade(socket, target); },
+      DeviceChannel::path,
+      [this](QTcpSocket* socket, const QUrl& target, const QByteArray& authorization) {
+        devices_.takeUpgrade(socket, target, authorization);
+      },
       [this](QTcpSocket* socket) { http_.serve(socket); });
   if (!gate_->listen(options_.host, options_.port)) {
     gate_.reset();

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "accounts/account_store.h"
 #include "accounts/accounts_api.h"
+#include "accounts/credential_check.h"
+#include "accounts/reset_code_store.h"
+#include "accounts/second_step_store.h"
+#include "accounts/session_store.h"
 #include "devices/channel_relay.h"
 #include "devices/device_channel.h"
 #include "devices/upgrade_gate.h"
@@ -9,8 +14,10 @@
 #include "http/router.h"
 #include "media/loudness_backfill.h"
 #include "media/media_api.h"
+#include "playlists/playlist_store.h"
 #include "playlists/playlists_api.h"
 #include "server_context.h"
+#include "songs/song_store.h"
 #include "songs/songs_api.h"
 #include "storage/database.h"
 #include "uploads/uploads_api.h"
@@ -45,6 +52,9 @@ struct ServerOptions {
   std::chrono::milliseconds headTimeLimit{std::chrono::seconds(20)};
   crypto::PasswordCost passwordCost = crypto::PasswordCost::interactive();
   UploadLimits uploads;
+  // Reverse proxies whose X-Forwarded-For names the client.
+  QList<QHostAddress> trustedProxies;
+  AccountLimits accounts;
 };
 
 // The whole server in one object, so that tests run it in-process with their own clock.
@@ -58,7 +68,8 @@ public:
   QString baseUrl() const;
 
   ServerContext& context() { return context_; }
-  AccountsApi& accounts() { return accounts_; }
+  AccountsApi& accounts() { return accountsApi_; }
+  SongStore& songs() { return songs_; }
   DeviceChannel& devices() { return devices_; }
   // Null on SQLite, which one process has to itself.
   ChannelRelay* relay() { return relay_.get(); }
@@ -70,12 +81,22 @@ private:
   Database database_;
   ServerContext context_;
   FaultInjection faults_;
+  // The stores, which own every statement; the interfaces below share them.
+  AccountStore accounts_;
+  SessionStore sessions_;
+  CredentialCheck credentials_;
+  SecondStepStore secondSteps_;
+  ResetCodeStore resetCodes_;
+  SongStore songs_;
+  PlaylistStore playlists_;
+  // Knows the signed-in user of a request from the sessions.
   Router router_;
-  AccountsApi accounts_;
-  SongsApi songs_;
-  PlaylistsApi playlists_;
-  UploadsApi uploads_;
-  MediaApi media_;
+  // The routes: each reads its requests, asks the stores, and writes the replies.
+  AccountsApi accountsApi_;
+  SongsApi songsApi_;
+  PlaylistsApi playlistsApi_;
+  UploadsApi uploadsApi_;
+  MediaApi mediaApi_;
   // Only on PostgreSQL, where other servers may share the database.
   std::unique_ptr<ChannelRelay> relay_;
   DeviceChannel devices_;

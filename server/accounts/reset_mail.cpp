@@ -1,7 +1,8 @@
 #include "reset_mail.h"
 
+#include "logging.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -46,13 +47,13 @@ void startSendmail(const ServerContext& context, const QString& email, const QSt
   auto* sendmail = new QProcess(QCoreApplication::instance());
   QObject::connect(sendmail, &QProcess::finished, sendmail, [sendmail, email](int exitCode, QProcess::ExitStatus status) {
     if (status != QProcess::NormalExit || exitCode != 0)
-      qWarning().noquote() << "The mail program failed (exit code" << exitCode << ") to send the reset code for" << email;
+      qCWarning(lcServerAccounts).noquote() << "The mail program failed (exit code" << exitCode << ") to send the reset code for" << email;
     sendmail->deleteLater();
   });
   QObject::connect(sendmail, &QProcess::errorOccurred, sendmail, [sendmail, email](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart)
       return;
-    qWarning().noquote() << "The mail program could not be started to send the reset code for" << email;
+    qCWarning(lcServerAccounts).noquote() << "The mail program could not be started to send the reset code for" << email;
     sendmail->deleteLater();
   });
   sendmail->start(context.sendmailProgram, {QStringLiteral("-t"), QStringLiteral("-i")});
@@ -65,15 +66,15 @@ void startSendmail(const ServerContext& context, const QString& email, const QSt
 void sendResetCode(const ServerContext& context, const QString& email, const QString& code)
 {
   if (context.demo)
-    qInfo().noquote() << QStringLiteral("Password reset code for %1: %2 (valid for 15 minutes)").arg(email, code);
+    qCInfo(lcServerAccounts).noquote() << QStringLiteral("Password reset code for %1: %2 (valid for 15 minutes)").arg(email, code);
   if (context.sendmailProgram.isEmpty()) {
     if (!context.demo)
-      qWarning().noquote() << "No mail program is configured (--sendmail): the reset code for" << email
+      qCWarning(lcServerAccounts).noquote() << "No mail program is configured (--sendmail): the reset code for" << email
                            << "could not be sent";
     return;
   }
   if (!isSafeHeaderValue(email)) {
-    qWarning().noquote() << "Refused to mail a reset code to an address with control characters";
+    qCWarning(lcServerAccounts).noquote() << "Refused to mail a reset code to an address with control characters";
     return;
   }
   // Requests run on worker threads without an event loop; the mail program is watched from the

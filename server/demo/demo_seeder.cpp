@@ -1,16 +1,13 @@
 #include "demo_seeder.h"
 
 #include "audio_synth.h"
-#include "media/waveform.h"
 #include "cover_art.h"
 
 #include "accounts/accounts_api.h"
-#include "security/crypto.h"
-#include "songs/song_store.h"
+#include "logging.h"
+#include "media/waveform.h"
 
 #include <QColor>
-#include <QDebug>
-#include <QSqlQuery>
 
 namespace orvane::server {
 
@@ -61,42 +58,17 @@ const std::vector<DemoMedia>& demoMedia()
   return media;
 }
 
-// Songs older than the demo songs, each a copy of one of them under a numbered name.
-void seedExtraSongs(ServerContext& context, const QString& ownerId, int count)
-{
-  QSqlQuery originals = context.db.run(QStringLiteral("SELECT artist, hex_code, audio_file, cover_file, waveform FROM songs "
-                                                      "WHERE owner_id = ?"),
-                                       {ownerId});
-  struct Original {
-    QVariant artist, hexCode, audio, cover, waveform;
-  };
-  std::vector<Original> sources;
-  while (originals.next())
-    sources.push_back({originals.value(0), originals.value(1), originals.value(2), originals.value(3), originals.value(4)});
-  if (sources.empty())
-    return;
-  const QDateTime oldest = context.now().addDays(-1);
-  context.db.transaction([&] {
-    for (int i = 1; i <= count; ++i) {
-      const Original& source = sources[static_cast<size_t>(i) % sources.size()];
-      context.db.run(QStringLiteral("INSERT INTO songs (id, owner_id, song_name, artist, hex_code, created_at, audio_file, "
-                                    "cover_file, waveform) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {crypto::randomHex(16), ownerId, QStringLiteral("Demo Song %1").arg(i), source.artist, source.hexCode,
-                      oldest.addSecs(-i).toUTC().toString(Qt::ISODateWithMs), source.audio, source.cover, source.waveform});
-    }
-  });
-}
-
 }  // namespace
 
-void seedDemo(ServerContext& context, AccountsApi& accounts, const QString& demoPassword, int extraSongs)
+void seedDemo(const DemoStores& stores, const QString& demoPassword, int extraSongs)
 {
-  if (context.db.scalar(QStringLiteral("SELECT 1 FROM users WHERE lower(email) = lower(?)"), {demoEmail}).isValid())
+  if (stores.accounts.emailTaken(demoEmail))
     return;
+  AccountsApi& accounts = stores.signUp;
   const QString ownerId = accounts.createAccount(QStringLiteral("Demo Listener"), demoEmail, demoPassword);
   accounts.createAccount(QStringLiteral("Demo Two-Step"), secondStepDemoEmail, demoPassword);
-  const AccountsApi::SecondStepSetup setup = accounts.enableSecondStep(secondStepDemoEmail);
-  qInfo().noquote() << QStringLiteral("Demo account %1 uses the authenticator key %2 (%3); recovery codes: %4")
+  const SecondStepSetup setup = accounts.enableSecondStep(secondStepDemoEmail);
+  qCInfo(lcServerDemo).noquote() << QStringLiteral("Demo account %1 uses the authenticator key %2 (%3); recovery codes: %4")
                            .arg(secondStepDemoEmail, setup.secret, setup.uri, setup.recoveryCodes.join(QStringLiteral(", ")));
 
   int minutesAgo = static_cast<int>(std::size(demoSongs));
@@ -114,11 +86,14 @@ void seedDemo(ServerContext& context, AccountsApi& accounts, const QString& demo
     song.cover = media.cover;
     song.coverExtension = QStringLiteral("png");
     song.waveform = media.waveform;
-    song.createdAt = context.now().addSecs(-60 * minutesAgo--).toUTC().toString(Qt::ISODateWithMs);
-    createSong(context, song);
+    song.createdAt = stores.context.now().addSecs(-60 * minutesAgo--).toUTC().toString(Qt::ISODateWithMs);
+    stores.songs.create(song);
   }
-  seedExtraSongs(context, ownerId, extraSongs);
-  qInfo().noquote() << QStringLiteral("Demo data ready: sign in as %1").arg(demoEmail);
+  QStringList extraNames;
+  for (int i = 1; i <= extraSongs; ++i)
+    extraNames << QStringLiteral("Demo Song %1").arg(i);
+  stores.songs.addSharingMedia(ownerId, extraNames, stores.context.now().addDays(-1));
+  qCInfo(lcServerDemo).noquote() << QStringLiteral("Demo data ready: sign in as %1").arg(demoEmail);
 }
 
 }  // namespace orvane::server

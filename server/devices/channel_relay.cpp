@@ -1,5 +1,6 @@
 #include "channel_relay.h"
 
+#include "logging.h"
 #include "security/crypto.h"
 #include "storage/database.h"
 #include "storage/slot_guard.h"
@@ -42,7 +43,7 @@ ChannelRelay::~ChannelRelay()
 {
   database_.driver()->unsubscribeFromNotification(channelName);
   // The other servers' devices learn at once that this server's devices went with it.
-  guardSlot("Taking this server's devices off the lists", [this] {
+  guardSlot(lcServerDevices(), "Taking this server's devices off the lists", [this] {
     const QSet<QString> affected = accountsHeldHere();
     database_.run(QStringLiteral("DELETE FROM channel_devices WHERE process_id = ?"), {processId_});
     for (const QString& userId : affected)
@@ -190,7 +191,7 @@ void ChannelRelay::onNotification(const QString& payload)
   } else if (kind == QStringLiteral("sessions")) {
     Q_EMIT sessionsEndedFor(userId);
   } else if (kind == QStringLiteral("frame")) {
-    guardSlot("Reading a frame from another server", [&] {
+    guardSlot(lcServerDevices(), "Reading a frame from another server", [&] {
       QSqlQuery row = database_.run(QStringLiteral("SELECT process_id, user_id, to_device, from_device, frame "
                                                    "FROM channel_frames WHERE id = ?"),
                                     {message.value(QStringLiteral("id")).toString()});
@@ -204,7 +205,7 @@ void ChannelRelay::onNotification(const QString& payload)
 
 void ChannelRelay::heartbeat()
 {
-  guardSlot("The device channel's heartbeat", [this] {
+  guardSlot(lcServerDevices(), "The device channel's heartbeat", [this] {
     const qint64 now = now_();
     database_.run(QStringLiteral("UPDATE channel_devices SET seen_at = ? WHERE process_id = ?"), {now, processId_});
     // The devices of a server that ended without a word (killed, powered off). The deletion

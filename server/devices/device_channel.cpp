@@ -3,12 +3,15 @@
 #include "channel_relay.h"
 #include "upgrade_gate.h"
 
-#include "accounts/accounts_api.h"
+#include "accounts/session_store.h"
+#include "http/http_types.h"
+#include "logging.h"
 #include "storage/slot_guard.h"
 
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrlQuery>
+#include <QNetworkRequest>
 #include <QWebSocket>
 
 namespace orvane::server {
@@ -25,13 +28,16 @@ struct Admission {
   QString platform;
 };
 
-Admission admissionOf(const QUrl& target)
+// The session token travels in the Authorization header, which proxies do not log; older clients
+// put it in the address.
+Admission admissionOf(const QUrl& target, const QByteArray& authorization)
 {
   const QUrlQuery query(target);
   const auto value = [&](const char* key) {
     return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
   };
-  return {value("token"), value("device_id"), value("name").trimmed().left(nameLimit),
+  const QString bearer = bearerTokenOf(authorization);
+  return {bearer.isEmpty() ? value("token") : bearer, value("device_id"), value("name").trimmed().left(nameLimit),
           value("platform").trimmed().left(platformLimit)};
 }
 
@@ -51,9 +57,9 @@ struct DeviceChannel::Device {
   std::unique_ptr<QTimer> silence;
 };
 
-DeviceChannel::DeviceChannel(AccountsApi& accounts, ChannelRelay* relay, QObject* parent)
+DeviceChannel::DeviceChannel(const SessionStore& sessions, ChannelRelay* relay, QObject* parent)
     : QObject(parent),
-      accounts_(accounts),
+      sessions_(sessions),
       relay_(relay),
       handshakes_(QStringLiteral("orvane-server"), QWebSocketServer::NonSecureMode)
 {
@@ -63,21 +69,21 @@ DeviceChannel::DeviceChannel(AccountsApi& accounts, ChannelRelay* relay, QObject
   });
   if (relay_) {
     connect(relay_, &ChannelRelay::devicesChanged, this, [this](const QString& userId) {
-      guardSlot("Sending a device list", [&] {
+      guardSlot(lcServerDevices(), "Sending a device list", [&] {
         dropReplacedElsewhere(userId);
         announceDevices(userId);
       });
     });
     connect(relay_, &ChannelRelay::deviceGone, this, &DeviceChannel::tellGone);
     connect(relay_, &ChannelRelay::sessionsEndedFor, this, [this](const QString& userId) {
-      guardSlot("Closing the channels of ended sessions", [&] { dropEndedSessions(userId); });
+      guardSlot(lcServerDevices(), "Closing the channels of ended sessions", [&] { dropEndedSessions(userId); });
     });
     connect(relay_, &ChannelRelay::frameArrived, this, &DeviceChannel::deliver);
     connect(relay_, &ChannelRelay::reconnected, this, [this] {
       QList<QPair<QString, ListedDevice>> connected;
       for (const auto& device : devices_)
         connected.append({device->userId, device->listed});
-      guardSlot("Listing this server's devices again", [&] { relay_->rejoin(connected); });
+      guardSlot(lcServerDevices(), "Listing this server's devices again", [&] { relay_->rejoin(connected); });
     });
   }
 }
@@ -88,11 +94,11 @@ DeviceChannel::~DeviceChannel()
     device->socket->disconnect(this);
 }
 
-void DeviceChannel::takeUpgrade(QTcpSocket* socket, const QUrl& target)
+void DeviceChannel::takeUpgrade(QTcpSocket* socket, const QUrl& target, const QByteArray& authorization)
 {
-  const Admission admission = admissionOf(target);
+  const Admission admission = admissionOf(target, authorization);
   QString userId;
-  if (!guardSlot("Checking a device's session", [&] { userId = accounts_.userForToken(admission.token); })) {
+  if (!guardSlot(lcServerDevices(), "Checking a device's session", [&] { userId = sessions_.userForToken(admission.token); })) {
     UpgradeGate::refuse(socket, "503 Service Unavailable");
     return;
   }
@@ -116,9 +122,9 @@ void DeviceChannel::takeUpgrade(QTcpSocket* socket, const QUrl& target)
 
 void DeviceChannel::join(QWebSocket* socket)
 {
-  const Admission admission = admissionOf(socket->requestUrl());
+  const Admission admission = admissionOf(socket->requestUrl(), socket->request().rawHeader("Authorization"));
   QString userId;
-  guardSlot("Checking a device's session", [&] { userId = accounts_.userForToken(admission.token); });
+  guardSlot(lcServerDevices(), "Checking a device's session", [&] { userId = sessions_.userForToken(admission.token); });
   if (userId.isEmpty() || !isUsableDeviceId(admission.deviceId)) {
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
     socket->deleteLater();
@@ -147,7 +153,7 @@ void DeviceChannel::join(QWebSocket* socket)
   // With a relay every server, this one too, hears of the join and sends the list. Without the
   // database the device stays connected and is listed when the database is back.
   if (relay_)
-    guardSlot("Listing a device that joined", [&] { relay_->joined(userId, joined->listed); });
+    guardSlot(lcServerDevices(), "Listing a device that joined", [&] { relay_->joined(userId, joined->listed); });
   else
     announceDevices(userId);
 }
@@ -196,7 +202,7 @@ void DeviceChannel::leave(Device* device)
   // With a relay the announcements come back to every server, unless the device is online on
   // another server by now.
   if (relay_) {
-    guardSlot("Taking a device that left off the list", [&] { relay_->left(userId, deviceId); });
+    guardSlot(lcServerDevices(), "Taking a device that left off the list", [&] { relay_->left(userId, deviceId); });
     return;
   }
   tellGone(userId, deviceId);
@@ -214,7 +220,7 @@ void DeviceChannel::sessionsEnded(const QString& userId)
   // Later, not inside the statement that ended them: that may be the check of one of these
   // very devices.
   QMetaObject::invokeMethod(this, [this, userId] {
-    guardSlot("Closing the channels of ended sessions", [&] {
+    guardSlot(lcServerDevices(), "Closing the channels of ended sessions", [&] {
       if (relay_)
         relay_->sessionsEnded(userId);  // every server, this one too, hears of it
       else
@@ -227,7 +233,7 @@ void DeviceChannel::dropEndedSessions(const QString& userId)
 {
   std::vector<Device*> ended;
   for (const auto& device : devices_) {
-    if (device->userId == userId && accounts_.userForToken(device->token) != userId)
+    if (device->userId == userId && sessions_.userForToken(device->token) != userId)
       ended.push_back(device.get());
   }
   for (Device* device : ended)
@@ -258,13 +264,13 @@ void DeviceChannel::receive(Device* device, const QString& text)
   // The device is there, whatever becomes of its frame.
   device->silence->start();
   // Without the database the frame is dropped, as its sender's session cannot be checked.
-  guardSlot("Handling a device's frame", [&] { handle(device, text); });
+  guardSlot(lcServerDevices(), "Handling a device's frame", [&] { handle(device, text); });
 }
 
 void DeviceChannel::handle(Device* device, const QString& text)
 {
   // A session that ended (signed out, account deleted) ends its channel too.
-  if (accounts_.userForToken(device->token) != device->userId) {
+  if (sessions_.userForToken(device->token) != device->userId) {
     endChannel(device);
     return;
   }

@@ -15,8 +15,8 @@ class QWebSocket;
 
 namespace orvane::server {
 
-class AccountsApi;
 class ChannelRelay;
+class SessionStore;
 
 // The device channel: every signed-in device keeps one WebSocket here. Each device learns which
 // devices of its own account are online, and commands and playback states travel between them.
@@ -34,12 +34,13 @@ public:
   static constexpr std::chrono::seconds closeGrace{5};
 
   // With a relay, the devices of the other servers of the same database count too.
-  explicit DeviceChannel(AccountsApi& accounts, ChannelRelay* relay = nullptr, QObject* parent = nullptr);
+  explicit DeviceChannel(const SessionStore& sessions, ChannelRelay* relay = nullptr, QObject* parent = nullptr);
   ~DeviceChannel() override;
 
   // An upgrade request to the channel's path, before the handshake: refused with 401 without a
-  // live session token, 400 without a usable device id; otherwise the handshake goes on.
-  void takeUpgrade(QTcpSocket* socket, const QUrl& target);
+  // live session token (in "Authorization: Bearer …", or from older clients in the address),
+  // 400 without a usable device id; otherwise the handshake goes on.
+  void takeUpgrade(QTcpSocket* socket, const QUrl& target, const QByteArray& authorization);
 
   // Sessions of the account ended: their channels close at once, on every server.
   void sessionsEnded(const QString& userId);
@@ -66,7 +67,7 @@ private:
   void closeDetached(Device* device, QWebSocketProtocol::CloseCode code, const QString& reason);
   Device* find(const QString& userId, const QString& deviceId) const;
 
-  AccountsApi& accounts_;
+  const SessionStore& sessions_;
   ChannelRelay* relay_;
   QWebSocketServer handshakes_;
   std::vector<std::unique_ptr<Device>> devices_;

@@ -13,15 +13,18 @@ namespace {
 // A client that sends no whole head in this time is not served.
 constexpr std::chrono::seconds headTimeLimit{15};
 
-bool asksForWebSocket(const QByteArray& head)
+// The value of the head's first field of that (lower-case) name; empty without one.
+QByteArray fieldOf(const QByteArray& head, const QByteArray& name)
 {
   for (const QByteArray& line : head.split('\n')) {
     const qsizetype colon = line.indexOf(':');
-    if (colon > 0 && line.left(colon).trimmed().toLower() == "upgrade")
-      return line.mid(colon + 1).trimmed().toLower() == "websocket";
+    if (colon > 0 && line.left(colon).trimmed().toLower() == name)
+      return line.mid(colon + 1).trimmed();
   }
-  return false;
+  return {};
 }
+
+bool asksForWebSocket(const QByteArray& head) { return fieldOf(head, "upgrade").toLower() == "websocket"; }
 
 }  // namespace
 
@@ -83,7 +86,7 @@ void UpgradeGate::inspect(QTcpSocket* socket)
   disconnect(socket, nullptr, this, nullptr);
   disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
   socket->setParent(nullptr);
-  takeUpgrade_(socket, target);
+  takeUpgrade_(socket, target, fieldOf(head.left(end), "authorization"));
 }
 
 void UpgradeGate::handOver(QTcpSocket* socket)

@@ -7,13 +7,13 @@
 namespace orvane::server {
 
 // The listening socket of the server. It reads the head of every new connection before anyone
-// else: a WebSocket upgrade to the channel's path goes to `takeUpgrade` with its target (which
-// answers a refusal itself, before any handshake), every other connection goes on unread to
-// `takeHttp`.
+// else: a WebSocket upgrade to the channel's path goes to `takeUpgrade` with its target and its
+// Authorization header (it answers a refusal itself, before any handshake), every other
+// connection goes on unread to `takeHttp`.
 class UpgradeGate final : public QTcpServer {
   Q_OBJECT
 public:
-  using UpgradeTaker = std::function<void(QTcpSocket* socket, const QUrl& target)>;
+  using UpgradeTaker = std::function<void(QTcpSocket* socket, const QUrl& target, const QByteArray& authorization)>;
   using ConnectionTaker = std::function<void(QTcpSocket* socket)>;
 
   UpgradeGate(QString channelPath, UpgradeTaker takeUpgrade, ConnectionTaker takeHttp, QObject* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "http_server.h"
 
+#include "client_source.h"
 #include "response_writer.h"
 
 #include <QFutureWatcher>
@@ -53,8 +54,9 @@ void acknowledgeAtOnce(QTcpSocket* socket)
 
 }  // namespace
 
-HttpServer::HttpServer(Router& router, FaultInjection& faults, HttpConnection::TimeLimits limits, QObject* parent)
-    : QObject(parent), router_(router), faults_(faults), limits_(limits)
+HttpServer::HttpServer(Router& router, FaultInjection& faults, HttpConnection::TimeLimits limits,
+                       QList<QHostAddress> trustedProxies, QObject* parent)
+    : QObject(parent), router_(router), faults_(faults), limits_(limits), trustedProxies_(std::move(trustedProxies))
 {
   workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
   databaseWork_.setMaxThreadCount(databaseWorkers);
@@ -77,6 +79,7 @@ void HttpServer::serve(QTcpSocket* socket)
 
 void HttpServer::handle(HttpConnection& connection, Request request, bool keepAlive)
 {
+  request.source = clientSource(connection.socket().peerAddress(), request.header("x-forwarded-for"), trustedProxies_);
   const Fault* fault = faults_.match(request.method, request.path);
   if (fault && fault->drop) {
     connection.socket().abort();

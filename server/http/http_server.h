@@ -4,6 +4,7 @@
 #include "http_connection.h"
 #include "router.h"
 
+#include <QHostAddress>
 #include <QThreadPool>
 
 class QTcpSocket;
@@ -16,7 +17,9 @@ namespace orvane::server {
 class HttpServer final : public QObject {
   Q_OBJECT
 public:
-  HttpServer(Router& router, FaultInjection& faults, HttpConnection::TimeLimits limits, QObject* parent = nullptr);
+  // Requests through one of the trusted proxies are counted by the address the proxy names.
+  HttpServer(Router& router, FaultInjection& faults, HttpConnection::TimeLimits limits, QList<QHostAddress> trustedProxies,
+             QObject* parent = nullptr);
 
   // Serves the connection from here on; what the gate peeked at is still unread.
   void serve(QTcpSocket* socket);
@@ -37,6 +40,7 @@ private:
   Router& router_;
   FaultInjection& faults_;
   HttpConnection::TimeLimits limits_;
+  QList<QHostAddress> trustedProxies_;
   // Slow steps (password hashing) run here, leaving one core to the serving thread.
   QThreadPool workers_;
   // Handlers run here, each thread with a database connection of its own: the serving thread

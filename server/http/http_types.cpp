@@ -10,6 +10,13 @@ QString Request::formValue(const QString& name) const
   return QUrl::fromPercentEncoding(encoded.replace(u'+', QStringLiteral("%20")).toLatin1());
 }
 
+QString bearerTokenOf(const QByteArray& authorization)
+{
+  if (!authorization.startsWith("Bearer "))
+    return {};
+  return QString::fromLatin1(authorization.mid(7)).trimmed();
+}
+
 Response Response::json(int status, const QJsonDocument& document)
 {
   return Response{status, {{"Content-Type", "application/json"}}, document.toJson(QJsonDocument::Compact)};

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QList>
 #include <QPair>
@@ -15,6 +16,9 @@
 
 namespace orvane::server {
 
+// The session token of an Authorization header ("Bearer …"); empty for any other.
+QString bearerTokenOf(const QByteArray& authorization);
+
 // One request as the handlers see it.
 struct Request {
   QByteArray method;
@@ -23,9 +27,14 @@ struct Request {
   QHash<QByteArray, QByteArray> headers;  // lower-case names
   QByteArray body;
   QStringList pathArguments;  // the route pattern's captures, in order
-  QString userId;             // set for routes that need a signed-in user
+  // Who is asking: the client's address (see clientSource), and on routes that need a signed-in
+  // user, that user.
+  QHostAddress source;
+  QString userId;
 
   QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+  // The session token of "Authorization: Bearer …"; empty without one.
+  QString bearerToken() const { return bearerTokenOf(header("authorization")); }
   // A query parameter as an HTML form sends it ("+" is a space).
   QString formValue(const QString& name) const;
   bool hasQuery(const QString& name) const { return query.hasQueryItem(name); }

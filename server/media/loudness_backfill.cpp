@@ -3,12 +3,11 @@
 #include "audio_probe.h"
 #include "media_files.h"
 
-#include <QDebug>
-#include <QSqlQuery>
+#include "logging.h"
 
 namespace orvane::server {
 
-LoudnessBackfill::LoudnessBackfill(ServerContext& context) : context_(context)
+LoudnessBackfill::LoudnessBackfill(ServerContext& context, SongStore& songs) : context_(context), songs_(songs)
 {
   // One song at a time, below the serving thread: it decodes whole files. Not the idle class,
   // which a busy machine never leaves: the songs would stay unmeasured.
@@ -20,20 +19,16 @@ LoudnessBackfill::~LoudnessBackfill() { worker_.waitForDone(); }
 
 void LoudnessBackfill::start()
 {
-  QString songId;
-  QString path;
+  std::optional<UnmeasuredSong> next;
   try {
-    QSqlQuery next = context_.db.run(QStringLiteral("SELECT p.song_id, s.audio_file FROM loudness_pending p "
-                                                    "JOIN songs s ON s.id = p.song_id ORDER BY p.song_id LIMIT 1"));
-    if (!next.next())
-      return;
-    songId = next.value(0).toString();
-    path = mediaPath(context_, MediaKind::Audio, next.value(1).toString());
+    next = songs_.nextUnmeasured();
   } catch (const std::exception& error) {
-    qWarning().noquote() << "Loudness measurement stopped:" << error.what();
+    qCWarning(lcServerMedia).noquote() << "Loudness measurement stopped:" << error.what();
     return;
   }
-  worker_.start([this, songId, path] {
+  if (!next)
+    return;
+  worker_.start([this, songId = next->id, path = mediaPath(context_, MediaKind::Audio, next->audioFile)] {
     std::optional<double> lufs;
     std::optional<double> peak;
     try {
@@ -50,11 +45,9 @@ void LoudnessBackfill::start()
 void LoudnessBackfill::record(const QString& songId, std::optional<double> lufs, std::optional<double> peak)
 {
   try {
-    context_.db.run(QStringLiteral("UPDATE songs SET loudness_lufs = ?, sample_peak = ? WHERE id = ?"),
-                    {lufs ? QVariant(*lufs) : QVariant(), peak ? QVariant(*peak) : QVariant(), songId});
-    context_.db.run(QStringLiteral("DELETE FROM loudness_pending WHERE song_id = ?"), {songId});
+    songs_.recordLoudness(songId, lufs, peak);
   } catch (const std::exception& error) {
-    qWarning().noquote() << "Loudness measurement stopped:" << error.what();
+    qCWarning(lcServerMedia).noquote() << "Loudness measurement stopped:" << error.what();
     return;
   }
   start();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server_context.h"
+#include "songs/song_store.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -12,7 +13,7 @@ namespace orvane::server {
 // measured keeps none and is not tried again.
 class LoudnessBackfill final : public QObject {
 public:
-  explicit LoudnessBackfill(ServerContext& context);
+  LoudnessBackfill(ServerContext& context, SongStore& songs);
   ~LoudnessBackfill() override;
 
   // Starts with the first pending song; the next starts when one is done.
@@ -22,6 +23,7 @@ private:
   void record(const QString& songId, std::optional<double> lufs, std::optional<double> peak);
 
   ServerContext& context_;
+  SongStore& songs_;
   QThreadPool worker_;
 };
 

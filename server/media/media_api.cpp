@@ -64,7 +64,7 @@ Response fileResponse(const QString& path, const QByteArray& contentType, const 
 void MediaApi::addRoutes(Router& router)
 {
   for (const MediaKind kind : {MediaKind::Audio, MediaKind::Cover}) {
-    router.add("GET", mediaUrlPath(kind, QStringLiteral("{id}")), [this, kind](Request& request) {
+    router.add("GET", mediaUrlPath(kind, QStringLiteral("{id}")), Access::anyone, [this, kind](Request& request) {
       const QString name = request.pathArguments.value(0);
       return fileResponse(mediaPath(context_, kind, name), contentTypeOf(name), request.header("range"));
     });

@@ -1,18 +1,16 @@
 #pragma once
 
+#include "playlist_store.h"
+
 #include "http/router.h"
 #include "server_context.h"
 
 namespace orvane::server {
 
-class AccountsApi;
-
 // The account's playlists under "/playlists" and their public pages.
 class PlaylistsApi {
 public:
-  static constexpr int maxCovers = 4;
-
-  PlaylistsApi(ServerContext& context, AccountsApi& accounts) : context_(context), accounts_(accounts) {}
+  PlaylistsApi(ServerContext& context, PlaylistStore& playlists) : context_(context), playlists_(playlists) {}
   void addRoutes(Router& router);
 
 private:
@@ -29,12 +27,10 @@ private:
 
   // The playlist id of the request, after checking that it belongs to the user (404 otherwise:
   // other accounts' playlists do not exist for this one).
-  QString ownPlaylist(const Request& request, const QString& userId) const;
-  QJsonObject playlistObject(const QString& playlistId) const;
-  static QString validName(const Request& request);
+  QString ownPlaylist(const Request& request) const;
 
   ServerContext& context_;
-  AccountsApi& accounts_;
+  PlaylistStore& playlists_;
 };
 
 }  // namespace orvane::server

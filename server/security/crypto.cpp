@@ -48,12 +48,12 @@ QString randomToken(int bytes)
   return QString::fromLatin1(randomBytes(bytes).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QString randomDigits(int count)
+QString randomCharacters(QLatin1StringView alphabet, int count)
 {
-  QString digits;
+  QString characters;
   for (int i = 0; i < count; ++i)
-    digits += QChar(u'0' + randombytes_uniform(10));
-  return digits;
+    characters += alphabet.at(randombytes_uniform(static_cast<uint32_t>(alphabet.size())));
+  return characters;
 }
 
 QString randomHex(int bytes) { return QString::fromLatin1(randomBytes(bytes).toHex()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QString>
 
 #include <cstddef>
@@ -29,8 +30,8 @@ bool verifyPassword(const QString& hash, const QString& password);
 // bytes of randomness as URL-safe base64 without padding (32 bytes: 256 bits).
 QString randomToken(int bytes = 32);
 QByteArray randomBytes(int count);
-// A code of decimal digits, every digit uniformly random.
-QString randomDigits(int count);
+// count characters of the alphabet, each uniformly random.
+QString randomCharacters(QLatin1StringView alphabet, int count);
 // Random lower-case hexadecimal, for ids and unguessable file names.
 QString randomHex(int bytes);
 

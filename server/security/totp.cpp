@@ -71,12 +71,15 @@ QString codeAt(const QByteArray& secret, qint64 unixSeconds)
   return QStringLiteral("%1").arg(binary % 1'000'000, 6, 10, QLatin1Char('0'));
 }
 
-bool verify(const QByteArray& secret, const QString& code, qint64 unixSeconds)
+std::optional<qint64> matchingStep(const QByteArray& secret, const QString& code, qint64 unixSeconds)
 {
-  bool matched = false;
+  std::optional<qint64> matched;
   // Every window is compared, so the time taken does not tell which one matched.
-  for (int step = -1; step <= 1; ++step)
-    matched |= crypto::constantTimeEquals(codeAt(secret, unixSeconds + step * stepSeconds).toLatin1(), code.toLatin1());
+  for (int offset = -1; offset <= 1; ++offset) {
+    const qint64 at = unixSeconds + offset * stepSeconds;
+    if (crypto::constantTimeEquals(codeAt(secret, at).toLatin1(), code.toLatin1()))
+      matched = at / stepSeconds;
+  }
   return matched;
 }
 

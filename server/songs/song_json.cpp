@@ -1,48 +1,44 @@
 #include "song_json.h"
 
+#include "song_rows.h"
+
 #include "media/media_files.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSqlQuery>
-
 namespace orvane::server {
-
-QString songColumns()
-{
-  return QStringLiteral(
-      "s.id, s.song_name, s.artist, s.hex_code, s.created_at, s.audio_file, s.cover_file, s.waveform, "
-      "EXISTS (SELECT 1 FROM favorites f WHERE f.song_id = s.id AND f.user_id = ?) AS is_favorite, "
-      "s.owner_id = ? AS is_owner, COALESCE(s.lyrics, '') <> '' AS has_lyrics, s.share_token IS NOT NULL AS is_shared, "
-      "s.loudness_lufs, s.sample_peak");
-}
 
 namespace {
 
 // Extra keys that older clients ignore; null until the song is measured, or when it cannot be.
-QJsonValue optionalNumber(const QVariant& value) { return value.isNull() ? QJsonValue() : QJsonValue(value.toDouble()); }
+QJsonValue jsonNumber(std::optional<double> value) { return value ? QJsonValue(*value) : QJsonValue(); }
 
 }  // namespace
 
-QJsonObject songObject(const QSqlQuery& row)
+QJsonObject songJson(const Song& song)
 {
-  const QJsonDocument waveform = QJsonDocument::fromJson(row.value(7).toByteArray());
   return {
-      {QStringLiteral("id"), row.value(0).toString()},
-      {QStringLiteral("song_url"), mediaUrlPath(MediaKind::Audio, row.value(5).toString())},
-      {QStringLiteral("thumbnail_url"), mediaUrlPath(MediaKind::Cover, row.value(6).toString())},
-      {QStringLiteral("artist"), row.value(2).toString()},
-      {QStringLiteral("song_name"), row.value(1).toString()},
-      {QStringLiteral("hex_code"), row.value(3).toString()},
-      {QStringLiteral("created_at"), row.value(4).toString()},
-      {QStringLiteral("waveform"), waveform.isArray() ? QJsonValue(waveform.array()) : QJsonValue()},
-      {QStringLiteral("is_favorite"), row.value(8).toBool()},
-      {QStringLiteral("is_owner"), row.value(9).toBool()},
-      {QStringLiteral("has_lyrics"), row.value(10).toBool()},
-      {QStringLiteral("is_shared"), row.value(11).toBool()},
-      {QStringLiteral("loudness_lufs"), optionalNumber(row.value(12))},
-      {QStringLiteral("sample_peak"), optionalNumber(row.value(13))},
+      {QStringLiteral("id"), song.id},
+      {QStringLiteral("song_url"), mediaUrlPath(MediaKind::Audio, song.audioFile)},
+      {QStringLiteral("thumbnail_url"), mediaUrlPath(MediaKind::Cover, song.coverFile)},
+      {QStringLiteral("artist"), song.artist},
+      {QStringLiteral("song_name"), song.name},
+      {QStringLiteral("hex_code"), song.hexCode},
+      {QStringLiteral("created_at"), song.createdAt},
+      {QStringLiteral("waveform"), song.waveform ? QJsonValue(waveformArray(*song.waveform)) : QJsonValue()},
+      {QStringLiteral("is_favorite"), song.isFavorite},
+      {QStringLiteral("is_owner"), song.isOwner},
+      {QStringLiteral("has_lyrics"), song.hasLyrics},
+      {QStringLiteral("is_shared"), song.isShared},
+      {QStringLiteral("loudness_lufs"), jsonNumber(song.loudnessLufs)},
+      {QStringLiteral("sample_peak"), jsonNumber(song.samplePeak)},
   };
+}
+
+QJsonArray songsJson(const std::vector<Song>& songs)
+{
+  QJsonArray items;
+  for (const Song& song : songs)
+    items.append(songJson(song));
+  return items;
 }
 
 }  // namespace orvane::server

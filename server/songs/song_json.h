@@ -1,16 +1,16 @@
 #pragma once
 
-#include "server_context.h"
+#include "song.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
-#include <QStringList>
+
+#include <vector>
 
 namespace orvane::server {
 
-// The columns songObject() reads, for SELECTs that join songs as "s"; they take the asking
-// user's id as their first two bound values.
-QString songColumns();
-// The song object with its twelve keys, for the user who asked.
-QJsonObject songObject(const QSqlQuery& row);
+// The song object of the app's interface, with its twelve keys and the loudness extras.
+QJsonObject songJson(const Song& song);
+QJsonArray songsJson(const std::vector<Song>& songs);
 
 }  // namespace orvane::server

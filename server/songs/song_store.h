@@ -1,34 +1,86 @@
 #pragma once
 
+#include "song.h"
+
 #include "server_context.h"
 
-#include <QByteArray>
-#include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
 
 namespace orvane::server {
 
-struct NewSong {
-  QString ownerId;
-  QString name;
-  QString artist;
-  QString hexCode;
-  QString lyrics;
-  QByteArray audio;
-  QString audioFile;  // a finished file moved into the store instead of the bytes, when set
-  QString audioExtension;
-  QByteArray cover;
-  QString coverExtension;
-  std::optional<std::vector<double>> waveform;
-  std::optional<double> loudnessLufs;  // none: measured later, in the background
-  std::optional<double> samplePeak;
-  std::optional<QString> createdAt;  // ISO-8601 UTC; now when absent
+// Where a page of songs ended: the last song's creation time and id.
+struct SongPosition {
+  QString createdAt;
+  QString id;
 };
 
-// Stores the media files and the song's row; returns the new song's id. Files are removed again
-// when the row cannot be written.
-QString createSong(ServerContext& context, const NewSong& song);
+// One page of the song list, newest first.
+struct SongQuery {
+  QString viewerId;
+  QString text;  // by any part of the name or artist; empty: every song
+  bool favoritesOnly = false;
+  std::optional<SongPosition> after;
+  int limit = 20;
+};
+
+struct SongPage {
+  std::vector<Song> songs;
+  std::optional<SongPosition> next;  // set when more songs follow
+};
+
+// A song that has no loudness measurement yet.
+struct UnmeasuredSong {
+  QString id;
+  QString audioFile;
+};
+
+// Every statement about songs and favourites. Refusals are store errors: NotFound for a song that
+// does not exist, NotAllowed for a change by someone other than its owner.
+class SongStore {
+public:
+  static constexpr int defaultPageSize = 20;
+  static constexpr int maxPageSize = 100;
+
+  explicit SongStore(ServerContext& context) : context_(context) {}
+
+  // Stores the media files and the song's row; returns the new song's id. Files are removed again
+  // when the row cannot be written.
+  QString create(const NewSong& song);
+  Song find(const QString& songId, const QString& viewerId) const;
+  // limit is 1 to maxPageSize.
+  SongPage page(const SongQuery& query) const;
+  // Throws NotFound unless the song exists.
+  void requireSong(const QString& songId) const { ownerOf(songId); }
+  // The song's lyrics, empty when it has none.
+  QString lyrics(const QString& songId) const;
+  void requireOwner(const QString& songId, const QString& userId) const;
+  void setFavorite(const QString& userId, const QString& songId, bool favorite);
+  // The song's share token, made on the first share.
+  QString share(const QString& songId);
+  void unshare(const QString& songId);
+  // The song behind a share link, as nobody in particular sees it.
+  std::optional<Song> findShared(const QString& shareToken) const;
+  void update(const QString& songId, const SongChanges& changes);
+  // The song and its media files; its favourites and playlist entries go with it.
+  void remove(const QString& songId);
+  // The media files of the user's songs, for removing them with the account.
+  QStringList mediaFilesOf(const QString& ownerId) const;
+
+  // Songs under the given names that share the media of the owner's songs in turn, one second
+  // apart and older than `before`: a large library that costs no files.
+  void addSharingMedia(const QString& ownerId, const QStringList& names, const QDateTime& before);
+
+  std::optional<UnmeasuredSong> nextUnmeasured() const;
+  void recordLoudness(const QString& songId, std::optional<double> lufs, std::optional<double> peak);
+
+private:
+  QString ownerOf(const QString& songId) const;
+  QString searchCondition(const QString& text) const;
+
+  ServerContext& context_;
+};
 
 }  // namespace orvane::server

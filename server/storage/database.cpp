@@ -1,6 +1,7 @@
 #include "database.h"
 
-#include <QDebug>
+#include "logging.h"
+
 #include <QSqlError>
 #include <QThread>
 #include <QUrl>
@@ -83,6 +84,19 @@ const std::vector<std::vector<const char*>> migrations = {
     },
     // The search index, kept whole (see onlyFor).
     {},
+    // Guesses at an account's secrets, counted per scope (a source, all sources, authenticator
+    // codes, reset codes) with the lock they lead to; the last authenticator step used, so no code
+    // signs in twice; sign-up attempts per source.
+    {
+        R"(CREATE TABLE IF NOT EXISTS sign_in_failures (
+             user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, scope TEXT NOT NULL,
+             window_start BIGINT NOT NULL, failures BIGINT NOT NULL, locked_until BIGINT NOT NULL DEFAULT 0,
+             PRIMARY KEY (user_id, scope)))",
+        R"(CREATE TABLE IF NOT EXISTS totp_steps (
+             user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE, last_step BIGINT NOT NULL))",
+        "CREATE TABLE IF NOT EXISTS sign_up_attempts (source TEXT NOT NULL, attempted_at BIGINT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS sign_up_attempts_by_source ON sign_up_attempts (source, attempted_at)",
+    },
 };
 
 // Steps of a version that only one of the databases takes: the search index, which each builds
@@ -354,7 +368,7 @@ void Database::markLost(const char* failure)
   connection().lost = true;
   // Every thread's connection notices on its own; the log tells of the outage once.
   if (!outage_.exchange(true))
-    qWarning().noquote() << "The database cannot be reached; requests are answered 503 until it is back:" << failure;
+    qCWarning(lcServerStorage).noquote() << "The database cannot be reached; requests are answered 503 until it is back:" << failure;
 }
 
 void Database::reconnectIfLost()
@@ -370,7 +384,7 @@ void Database::reconnectIfLost()
     throw DatabaseUnavailable();
   current.lost = false;
   if (outage_.exchange(false))
-    qWarning().noquote() << "The database is reachable again";
+    qCWarning(lcServerStorage).noquote() << "The database is reachable again";
   if (QThread::currentThread() == thread())
     Q_EMIT reconnected();
 }

@@ -2,7 +2,7 @@
 
 #include "database.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 
 #include <exception>
 
@@ -10,10 +10,10 @@ namespace orvane::server {
 
 // Runs the work of a timer or socket slot, where an escaping exception would end the whole
 // process. An unreachable database was logged once when it went away, so it is not logged again
-// for every frame; any other failure is logged with what was being done. True when the work
-// finished.
+// for every frame; any other failure is logged under the area's category with what was being
+// done. True when the work finished.
 template <class Work>
-bool guardSlot(const char* what, Work&& work)
+bool guardSlot(const QLoggingCategory& area, const char* what, Work&& work)
 {
   try {
     work();
@@ -21,7 +21,7 @@ bool guardSlot(const char* what, Work&& work)
   } catch (const DatabaseUnavailable&) {
     return false;
   } catch (const std::exception& error) {
-    qWarning().noquote() << what << "failed:" << error.what();
+    qCWarning(area).noquote() << what << "failed:" << error.what();
     return false;
   }
 }

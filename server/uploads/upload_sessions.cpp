@@ -2,6 +2,7 @@
 
 #include "http/http_error.h"
 #include "security/crypto.h"
+#include "storage/store_errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,7 @@ namespace orvane::server {
 
 namespace {
 
-const QString notFound = QStringLiteral("Upload not found");
+NotFound unknownUpload() { return NotFound(QStringLiteral("Upload not found")); }
 
 bool isSessionId(const QString& id)
 {
@@ -55,11 +56,11 @@ UploadSession UploadSessions::open(const QString& ownerId, const QString& fileNa
 UploadSession UploadSessions::find(const QString& ownerId, const QString& id) const
 {
   if (!isSessionId(id))
-    throw HttpError(404, notFound);
+    throw unknownUpload();
   QSqlQuery row = context_.db.run(QStringLiteral("SELECT size, received, chunk_size FROM upload_sessions WHERE id = ? AND owner_id = ?"),
                                   {id, ownerId});
   if (!row.next())
-    throw HttpError(404, notFound);
+    throw unknownUpload();
   return {id, row.value(0).toLongLong(), row.value(1).toLongLong(), row.value(2).toLongLong()};
 }
 
@@ -108,7 +109,7 @@ QString UploadSessions::take(const QString& ownerId, const QString& id)
   const QMutexLocker oneAtATime(&changing_);
   const UploadSession session = find(ownerId, id);
   if (!session.complete())
-    throw HttpError(409, QStringLiteral("The upload is not complete: %1 of %2 bytes received").arg(session.received).arg(session.size));
+    throw Conflict(QStringLiteral("The upload is not complete: %1 of %2 bytes received").arg(session.received).arg(session.size));
   context_.db.run(QStringLiteral("DELETE FROM upload_sessions WHERE id = ?"), {id});
   return partPath(id);
 }

@@ -1,16 +1,13 @@
 #include "uploads_api.h"
 
-#include "accounts/accounts_api.h"
 #include "http/body_reader.h"
 #include "http/multipart.h"
 #include "media/audio_probe.h"
 #include "media/image_kind.h"
 #include "songs/song_json.h"
-#include "songs/song_store.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 namespace orvane::server {
 
@@ -80,50 +77,47 @@ struct Verdict {
 
 void UploadsApi::addRoutes(Router& router)
 {
-  router.add("POST", QStringLiteral("/song/uploads"), [this](Request& r) { return open(r); });
-  router.add("PUT", QStringLiteral("/song/uploads/{id}"), [this](Request& r) { return appendPiece(r); }, limits_.chunkBytes);
-  router.add("GET", QStringLiteral("/song/uploads/{id}"), [this](Request& r) { return state(r); });
-  router.add("DELETE", QStringLiteral("/song/uploads/{id}"), [this](Request& r) { return drop(r); });
+  router.add("POST", QStringLiteral("/song/uploads"), Access::signedIn, [this](Request& r) { return open(r); });
+  router.add("PUT", QStringLiteral("/song/uploads/{id}"), Access::signedIn, [this](Request& r) { return appendPiece(r); },
+             limits_.chunkBytes);
+  router.add("GET", QStringLiteral("/song/uploads/{id}"), Access::signedIn, [this](Request& r) { return state(r); });
+  router.add("DELETE", QStringLiteral("/song/uploads/{id}"), Access::signedIn, [this](Request& r) { return drop(r); });
   // The form carries the cover and the texts (lyrics up to 20,000 characters of up to 4 bytes).
-  router.add("POST", QStringLiteral("/song/upload"), [this](Request& r) { return createSong(r); },
+  router.add("POST", QStringLiteral("/song/upload"), Access::signedIn, [this](Request& r) { return createSong(r); },
              limits_.maxCoverBytes + UploadLimits::mebibyte);
 }
 
 Response UploadsApi::open(Request& request)
 {
-  const QString userId = accounts_.requireUser(request);
   const BodyReader body(request);
-  const UploadSession session = sessions_.open(userId, body.text(QStringLiteral("filename")), body.integer(QStringLiteral("size")));
+  const UploadSession session = sessions_.open(request.userId, body.text(QStringLiteral("filename")), body.integer(QStringLiteral("size")));
   return Response::json(201, QJsonDocument(session.toJson()));
 }
 
 Response UploadsApi::appendPiece(Request& request)
 {
-  const QString userId = accounts_.requireUser(request);
   bool isNumber = false;
   const qint64 offset = request.query.queryItemValue(QStringLiteral("offset")).toLongLong(&isNumber);
   if (!isNumber || offset < 0)
     throw HttpError(422, QStringLiteral("The offset must be a whole number of bytes"));
-  const UploadSession session = sessions_.append(userId, request.pathArguments.value(0), offset, request.body);
+  const UploadSession session = sessions_.append(request.userId, request.pathArguments.value(0), offset, request.body);
   return Response::json(200, QJsonDocument(session.toJson()));
 }
 
 Response UploadsApi::state(Request& request)
 {
-  const QString userId = accounts_.requireUser(request);
-  return Response::json(200, QJsonDocument(sessions_.find(userId, request.pathArguments.value(0)).toJson()));
+  return Response::json(200, QJsonDocument(sessions_.find(request.userId, request.pathArguments.value(0)).toJson()));
 }
 
 Response UploadsApi::drop(Request& request)
 {
-  const QString userId = accounts_.requireUser(request);
-  sessions_.drop(userId, request.pathArguments.value(0));
+  sessions_.drop(request.userId, request.pathArguments.value(0));
   return Response::noContent();
 }
 
 Response UploadsApi::createSong(Request& request)
 {
-  const QString userId = accounts_.requireUser(request);
+  const QString userId = request.userId;
   const SongForm form = readSongForm(request, limits_.maxCoverBytes);
   // From here the upload is used up, whatever the outcome: audio that cannot be played will not
   // become playable by sending it again, and a refused file leaves nothing behind.
@@ -158,15 +152,12 @@ Response UploadsApi::createSong(Request& request)
         song.samplePeak = verdict->audio->samplePeak;
         QString id;
         try {
-          id = server::createSong(context_, song);
+          id = songs_.create(song);
         } catch (...) {
           QFile::remove(partPath);
           throw;
         }
-        QSqlQuery row = context_.db.run(QStringLiteral("SELECT ") + songColumns() + QStringLiteral(" FROM songs s WHERE s.id = ?"),
-                                        {userId, userId, id});
-        row.next();
-        return Response::json(201, QJsonDocument(songObject(row)));
+        return Response::json(201, QJsonDocument(songJson(songs_.find(id, userId))));
       });
 }
 

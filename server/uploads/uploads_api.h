@@ -4,17 +4,16 @@
 
 #include "http/router.h"
 #include "server_context.h"
+#include "songs/song_store.h"
 
 namespace orvane::server {
-
-class AccountsApi;
 
 // New songs: the audio arrives in pieces into an upload session, then one form request turns the
 // finished session, a cover and the song's texts into a song.
 class UploadsApi {
 public:
-  UploadsApi(ServerContext& context, AccountsApi& accounts, const UploadLimits& limits)
-      : context_(context), accounts_(accounts), limits_(limits), sessions_(context, limits)
+  UploadsApi(ServerContext& context, SongStore& songs, const UploadLimits& limits)
+      : songs_(songs), limits_(limits), sessions_(context, limits)
   {
   }
   void addRoutes(Router& router);
@@ -27,8 +26,7 @@ private:
   Response drop(Request& request);
   Response createSong(Request& request);
 
-  ServerContext& context_;
-  AccountsApi& accounts_;
+  SongStore& songs_;
   UploadLimits limits_;
   UploadSessions sessions_;
 };

@@ -89,4 +89,9 @@ grep -q "^User=orvane-server$" "$work/server/usr/lib/systemd/system/orvane-serve
 server_pid=$!
 for _ in $(seq 1 100); do grep -q "^Orvane server on http://127.0.0.1:" "$work/server.log" && break; sleep 0.1; done
 grep -q "^Orvane server on http://127.0.0.1:" "$work/server.log" || { cat "$work/server.log"; fail "the packaged server did not start"; }
+# An installed server takes no sign-ups from strangers until its owner opens it.
+base=$(sed -n 's/^Orvane server on //p' "$work/server.log")
+signup=$(curl -s -o /dev/null -w '%{http_code}' -H 'Content-Type: application/json' \
+  -d '{"name":"Stranger","email":"stranger@example.test","password":"long enough"}' "$base/auth/signup")
+[[ "$signup" == 403 ]] || fail "the packaged server took a sign-up ($signup)"
 echo "Packages checked: $(basename "$app") $(basename "$server")"

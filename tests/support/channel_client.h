@@ -16,13 +16,13 @@ namespace orvane::testing {
 // One device on a device channel, driven by hand: it keeps every frame it receives.
 class ChannelClient {
 public:
-  static QUrl addressOf(const QString& baseUrl, const QString& token, const QString& deviceId,
-                        const QString& name = QStringLiteral("Test device"))
+  static QNetworkRequest addressOf(const QString& baseUrl, const QString& token, const QString& deviceId,
+                                   const QString& name = QStringLiteral("Test device"))
   {
-    return channelAddress(baseUrl, token, deviceId, name, QStringLiteral("linux"));
+    return channelRequest(baseUrl, token, deviceId, name, QStringLiteral("linux"));
   }
 
-  explicit ChannelClient(const QUrl& address)
+  explicit ChannelClient(const QNetworkRequest& address)
   {
     QObject::connect(socket.get(), &QWebSocket::textMessageReceived, [this](const QString& text) {
       frames.append(QJsonDocument::fromJson(text.toUtf8()).object());

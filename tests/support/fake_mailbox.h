@@ -48,7 +48,7 @@ public:
   // Waits (bounded) for a message to the address and returns the newest reset code in it.
   QString waitForResetCode(const QString& email) const
   {
-    static const QRegularExpression code(QStringLiteral("reset code is (\\d{6})"));
+    static const QRegularExpression code(QStringLiteral("reset code is ([0-9A-Z]{4}-[0-9A-Z]{4}-[0-9A-Z]{2})"));
     QString found;
     runUntil([&] {
       for (const QString& message : messages()) {

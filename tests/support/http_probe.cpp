@@ -5,6 +5,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
+#include <QUrl>
 
 #include <memory>
 
@@ -22,6 +24,8 @@ QByteArray ProbeReply::header(const QByteArray& name) const
 ProbeReply HttpProbe::send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body,
                            const QString& token, const QList<QPair<QByteArray, QByteArray>>& headers) const
 {
+  if (!source_.isNull())
+    return sendFromSource(method, pathAndQuery, body, token, headers);
   QNetworkAccessManager manager;
   QNetworkRequest request(QUrl(baseUrl_ + pathAndQuery));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -42,6 +46,46 @@ ProbeReply HttpProbe::send(const QByteArray& method, const QString& pathAndQuery
   result.body = reply->readAll();
   result.headers = reply->rawHeaderPairs();
   return result;
+}
+
+// Qt's HTTP client cannot choose its source address, so this one speaks HTTP/1.1 itself: one
+// request, then the reply read until the server closes.
+ProbeReply HttpProbe::sendFromSource(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body,
+                                     const QString& token, const QList<QPair<QByteArray, QByteArray>>& headers) const
+{
+  const QUrl base(baseUrl_);
+  QTcpSocket socket;
+  if (!socket.bind(source_))
+    return {};
+  socket.connectToHost(base.host(), static_cast<quint16>(base.port()));
+  QByteArray head = method + ' ' + pathAndQuery.toUtf8() + " HTTP/1.1\r\nHost: " + base.authority().toUtf8() +
+                    "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+  if (!body.isEmpty())
+    head += "Content-Type: application/json\r\n";
+  if (!token.isEmpty())
+    head += "Authorization: Bearer " + token.toUtf8() + "\r\n";
+  for (const auto& [name, value] : headers)
+    head += name + ": " + value + "\r\n";
+  socket.write(head + "\r\n" + body);
+  QByteArray received;
+  runUntil([&] {
+    received += socket.readAll();
+    return socket.state() == QAbstractSocket::UnconnectedState;
+  });
+  received += socket.readAll();
+  const qsizetype end = received.indexOf("\r\n\r\n");
+  if (end < 0)
+    return {};
+  ProbeReply reply;
+  const QList<QByteArray> lines = received.left(end).split('\n');
+  reply.status = lines.first().split(' ').value(1).toInt();
+  for (const QByteArray& line : lines.mid(1)) {
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0)
+      reply.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+  }
+  reply.body = received.mid(end + 4);
+  return reply;
 }
 
 ProbeReply HttpProbe::postJson(const QString& path, const QJsonObject& body, const QString& token) const

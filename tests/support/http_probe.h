@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -20,10 +21,11 @@ struct ProbeReply {
 };
 
 // A plain HTTP client for tests of the server: one request, waited for on the event loop
-// (bounded), nothing of the application's own request rules.
+// (bounded), nothing of the application's own request rules. Given a source, it connects from that
+// loopback address (127.0.0.2, …), so one machine stands for several clients.
 class HttpProbe {
 public:
-  explicit HttpProbe(QString baseUrl) : baseUrl_(std::move(baseUrl)) {}
+  explicit HttpProbe(QString baseUrl, QHostAddress source = {}) : baseUrl_(std::move(baseUrl)), source_(std::move(source)) {}
 
   ProbeReply send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
                   const QString& token = {}, const QList<QPair<QByteArray, QByteArray>>& headers = {}) const;
@@ -31,7 +33,11 @@ public:
   ProbeReply postJson(const QString& path, const QJsonObject& body, const QString& token = {}) const;
 
 private:
+  ProbeReply sendFromSource(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body,
+                            const QString& token, const QList<QPair<QByteArray, QByteArray>>& headers) const;
+
   QString baseUrl_;
+  QHostAddress source_;
 };
 
 }  // namespace orvane::testing

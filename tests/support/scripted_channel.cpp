@@ -4,6 +4,20 @@
 
 namespace orvane::testing {
 
+namespace {
+
+QByteArray headerField(const QByteArray& head, const QByteArray& name)
+{
+  for (const QByteArray& line : head.left(head.indexOf("\r\n\r\n")).split('\n')) {
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0 && line.left(colon).trimmed().toLower() == name)
+      return line.mid(colon + 1).trimmed();
+  }
+  return {};
+}
+
+}  // namespace
+
 ScriptedChannel::ScriptedChannel() : server_(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode)
 {
   connect(&server_, &QWebSocketServer::newConnection, this, [this] {
@@ -29,6 +43,7 @@ bool ScriptedChannel::claims(QTcpSocket* socket)
   ++attempts;
   const QByteArray target = head.left(head.indexOf("\r\n")).split(' ').value(1);
   lastAddress = QUrl(QString::fromLatin1(target));
+  lastAuthorization = headerField(head, "authorization");
   if (!accepting) {
     socket->readAll();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

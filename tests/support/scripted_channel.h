@@ -26,8 +26,9 @@ public:
 
   bool accepting = false;
   int attempts = 0;
-  // The address of the last attempt, query included.
+  // The address of the last attempt, query included, and its Authorization header.
   QUrl lastAddress;
+  QByteArray lastAuthorization;
   QList<QJsonObject> received;
 
   qsizetype openCount() const;

@@ -15,7 +15,7 @@ public:
 
   static QString resetCodeFor(const QString& email)
   {
-    static const QRegularExpression code(QStringLiteral("Password reset code for (\\S+): (\\d{6})"));
+    static const QRegularExpression code(QStringLiteral("Password reset code for (\\S+): ([0-9A-Z]{4}-[0-9A-Z]{4}-[0-9A-Z]{2})"));
     QString found;
     for (const QString& line : lines()) {
       const auto match = code.match(line);

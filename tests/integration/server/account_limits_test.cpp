@@ -16,6 +16,13 @@ ProbeReply askForResetCode(HttpProbe& http, const QString& email)
   return http.postJson(QStringLiteral("/auth/forgot-password"), {{QStringLiteral("email"), email}});
 }
 
+ProbeReply resetWith(HttpProbe& http, const QString& email, const QString& code)
+{
+  return http.postJson(QStringLiteral("/auth/reset-password"), {{QStringLiteral("email"), email},
+                                                                {QStringLiteral("code"), code},
+                                                                {QStringLiteral("new_password"), QStringLiteral("after reset")}});
+}
+
 TEST_F(AccountLimits, ResetCodesAreRationedPerAddressAndHourWhetherOrNotTheAccountExists)
 {
   ServerLog log;
@@ -37,15 +44,43 @@ TEST_F(AccountLimits, FiveWrongGuessesUseUpAResetCode)
   const Account account = newAccount();
   askForResetCode(http(), account.email);
   const QString code = ServerLog::resetCodeFor(account.email);
-  const QString wrong = code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
-  auto reset = [&](const QString& withCode) {
-    return http().postJson(QStringLiteral("/auth/reset-password"), {{QStringLiteral("email"), account.email},
-                                                                    {QStringLiteral("code"), withCode},
-                                                                    {QStringLiteral("new_password"), QStringLiteral("after reset")}});
-  };
   for (int guess = 0; guess < 5; ++guess)
-    EXPECT_EQ(reset(wrong).status, 400);
-  EXPECT_EQ(reset(code).status, 400) << "the right code no longer works";
+    EXPECT_EQ(resetWith(http(), account.email, QStringLiteral("AAAA-AAAA-AA")).status, 400);
+  EXPECT_EQ(resetWith(http(), account.email, code).status, 400) << "the right code no longer works";
+}
+
+TEST_F(AccountLimits, ResetCodesAreLongGoToTheStoredAddressAndForgiveCaseBlanksAndDashes)
+{
+  ServerLog log;
+  const Account account = newAccount();
+  EXPECT_EQ(askForResetCode(http(), account.email.toUpper()).status, 202);
+  // Logged (and mailed) for the address the account has, not the text typed.
+  const QString code = ServerLog::resetCodeFor(account.email);
+  ASSERT_EQ(code.size(), 12) << qPrintable(code);
+  EXPECT_FALSE(ServerLog::contains(account.email.toUpper()));
+  QString typed = code.toLower();
+  typed.replace(u'-', QStringLiteral("  "));
+  EXPECT_EQ(resetWith(http(), account.email, u' ' + typed + u' ').status, 204);
+}
+
+TEST_F(AccountLimits, TenWrongResetCodesADayRefuseEveryCodeOfTheAccount)
+{
+  ServerLog log;
+  const Account account = newAccount();
+  for (int code = 0; code < 2; ++code) {
+    askForResetCode(http(), account.email);
+    for (int guess = 0; guess < 5; ++guess)
+      ASSERT_EQ(resetWith(http(), account.email, QStringLiteral("AAAA-AAAA-AA")).status, 400);
+  }
+  askForResetCode(http(), account.email);
+  const ProbeReply refused = resetWith(http(), account.email, ServerLog::resetCodeFor(account.email));
+  EXPECT_EQ(refused.status, 400) << "a fresh code, right, and still refused";
+  EXPECT_EQ(refused.detail(), QStringLiteral("Invalid or expired code"));
+  EXPECT_FALSE(signIn(account.email, account.password).isEmpty()) << "the password still works";
+
+  advanceServerClock(24 * 60 * 60 + 1);
+  askForResetCode(http(), account.email);
+  EXPECT_EQ(resetWith(http(), account.email, ServerLog::resetCodeFor(account.email)).status, 204);
 }
 
 TEST_F(AccountLimits, SessionsEndAfterThirtyDaysWithoutUseAndArePurged)
@@ -59,7 +94,7 @@ TEST_F(AccountLimits, SessionsEndAfterThirtyDaysWithoutUseAndArePurged)
 
   const QString idle = signIn(account.email, account.password);
   advanceServerClock(30 * day + 1);
-  app().accounts().purgeExpired();
+  app().purgeExpired();
   const QVariant kept = app().context().db.scalar(QStringLiteral("SELECT COUNT(*) FROM sessions WHERE user_id = ?"), {account.id});
   EXPECT_EQ(kept.toInt(), 0) << "both sessions are gone from the database";
   EXPECT_EQ(http().get(QStringLiteral("/auth"), idle).status, 401);
@@ -71,7 +106,7 @@ TEST_F(AccountLimits, ExpiredSecondStepsAndResetCodesArePurged)
   const Account account = newAccount();
   askForResetCode(http(), account.email);
   advanceServerClock(60 * 60 + 1);
-  app().accounts().purgeExpired();
+  app().purgeExpired();
   for (const char* table : {"reset_codes", "pending_second_steps", "reset_requests"}) {
     const QVariant left = app().context().db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
     EXPECT_EQ(left.toInt(), 0) << table;

@@ -131,7 +131,7 @@ TEST_F(Accounts, ForgottenPasswordIsResetWithTheCodeFromTheLog)
   EXPECT_EQ(http().postJson(QStringLiteral("/auth/forgot-password"), {{QStringLiteral("email"), QStringLiteral("nobody@x.test")}}).status,
             202) << "the same answer whether or not the account exists";
   const QString code = ServerLog::resetCodeFor(account.email);
-  ASSERT_EQ(code.size(), 6);
+  ASSERT_EQ(code.size(), 12) << "ten characters in groups";
 
   auto reset = [&](const QString& withCode) {
     return http().postJson(QStringLiteral("/auth/reset-password"), {{QStringLiteral("email"), account.email},

@@ -23,14 +23,15 @@ protected:
   }
 
   // The raw answer to an upgrade request, as far as the server sends it before closing.
-  QByteArray upgradeAnswer(const QString& target)
+  QByteArray upgradeAnswer(const QString& target, const QString& bearer = {})
   {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, QUrl(app().baseUrl()).port());
     EXPECT_TRUE(socket.waitForConnected(5000));
     socket.write("GET " + target.toUtf8() +
                  " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" +
+                 (bearer.isEmpty() ? QByteArray() : "Authorization: Bearer " + bearer.toUtf8() + "\r\n") + "\r\n");
     QByteArray answer;
     runUntil([&] {
       answer += socket.readAll();
@@ -52,8 +53,8 @@ class UpgradeRefusal : public DeviceChannelTest, public ::testing::WithParamInte
 TEST_P(UpgradeRefusal, IsAnsweredBeforeAnyHandshake)
 {
   const QString token = GetParam().validToken ? newAccount().token : QStringLiteral("not-a-session");
-  const QUrl address = ChannelClient::addressOf(app().baseUrl(), token, GetParam().deviceId);
-  const QByteArray answer = upgradeAnswer(address.path() + u'?' + address.query(QUrl::FullyEncoded));
+  const QUrl address = ChannelClient::addressOf(app().baseUrl(), token, GetParam().deviceId).url();
+  const QByteArray answer = upgradeAnswer(address.path() + u'?' + address.query(QUrl::FullyEncoded), token);
   EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + GetParam().status)) << answer.toStdString();
 }
 
@@ -67,8 +68,13 @@ TEST_F(DeviceChannelTest, MissingTokenIsRefusedAndAValidOneUpgrades)
 {
   EXPECT_TRUE(upgradeAnswer(QStringLiteral("/devices/remote?device_id=a1")).startsWith("HTTP/1.1 401"));
   const QString token = newAccount().token;
+  EXPECT_TRUE(upgradeAnswer(QStringLiteral("/devices/remote?device_id=a1"), token).startsWith("HTTP/1.1 101"));
+  // Older clients send the token in the address.
   EXPECT_TRUE(upgradeAnswer(QStringLiteral("/devices/remote?device_id=a1&token=") + token)
                   .startsWith("HTTP/1.1 101"));
+  // The header wins: a wrong bearer token is refused even beside a good one in the address.
+  EXPECT_TRUE(upgradeAnswer(QStringLiteral("/devices/remote?device_id=a1&token=") + token, QStringLiteral("stolen"))
+                  .startsWith("HTTP/1.1 401"));
   // Without the upgrade the path is an ordinary (unknown) address, and the port still serves HTTP.
   EXPECT_EQ(http().get(QStringLiteral("/devices/remote")).status, 404);
   EXPECT_EQ(http().get(QStringLiteral("/song/list"), token).status, 200);

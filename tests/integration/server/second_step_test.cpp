@@ -9,7 +9,7 @@ namespace {
 
 struct SecondStep : ServerSuite {
   Account account = newAccount();
-  server::AccountsApi::SecondStepSetup setup = app().accounts().enableSecondStep(account.email);
+  server::SecondStepSetup setup = app().accounts().enableSecondStep(account.email);
 
   QString pendingToken()
   {
@@ -59,6 +59,32 @@ TEST_F(SecondStep, TooManyWrongCodesEndThePendingSignIn)
     EXPECT_EQ(verify(pending, wrong).status, 400);
   EXPECT_EQ(verify(pending, codeAt(0)).status, 429);
   EXPECT_EQ(verify(pending, codeAt(0)).status, 401) << "the pending sign-in is gone";
+}
+
+TEST_F(SecondStep, ACodeSignsInOnce)
+{
+  const QString seen = codeAt(0);
+  ASSERT_EQ(verify(pendingToken(), seen).status, 200);
+  EXPECT_EQ(verify(pendingToken(), seen).detail(), QStringLiteral("Invalid code")) << "seen over a shoulder, used again";
+  EXPECT_EQ(verify(pendingToken(), codeAt(-30)).status, 400) << "nor an earlier step";
+  EXPECT_EQ(verify(pendingToken(), codeAt(30)).status, 200);
+}
+
+// With the password known, fresh sign-ins must not bring fresh guesses at the six digits.
+TEST_F(SecondStep, WrongCodesCountOnTheAccountAcrossSignIns)
+{
+  const QString wrong = codeAt(0) == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+  for (int signIn = 0; signIn < 2; ++signIn) {
+    const QString pending = pendingToken();
+    for (int attempt = 0; attempt < 5; ++attempt)
+      ASSERT_EQ(verify(pending, wrong).status, 400) << signIn << ' ' << attempt;
+  }
+  const ProbeReply locked = http().postJson(QStringLiteral("/auth/login"), {{QStringLiteral("email"), account.email},
+                                                                            {QStringLiteral("password"), account.password}});
+  EXPECT_EQ(locked.status, 429) << "the account's sign-in is locked, from every source";
+  EXPECT_EQ(locked.detail(), QStringLiteral("Too many failed sign-ins. Try again in 15 minutes."));
+  advanceServerClock(15 * 60 + 1);
+  EXPECT_EQ(verify(pendingToken(), codeAt(0)).status, 200);
 }
 
 TEST_F(SecondStep, PendingSignInExpires)

@@ -66,7 +66,7 @@ QString ServerSuite::songOf(const Account& account, const QString& name)
   song.audioExtension = QStringLiteral("ogg");
   song.cover = "PNG";
   song.coverExtension = QStringLiteral("png");
-  return server::createSong(app().context(), song);
+  return app().songs().create(song);
 }
 
 QString ServerSuite::demoToken() { return signIn(server::demoEmail, QStringLiteral("demo-password")); }

@@ -80,7 +80,7 @@ TEST(ServerSettings, ResetCodesGoToTheMailProgramAndNeverToTheLog)
   EXPECT_EQ(server.http->postJson(QStringLiteral("/auth/forgot-password"),
                                   {{QStringLiteral("email"), QStringLiteral("forgetful@example.test")}}).status, 202);
   const QString code = mailbox.waitForResetCode(QStringLiteral("forgetful@example.test"));
-  ASSERT_EQ(code.size(), 6);
+  ASSERT_EQ(code.size(), 12);
   const QString message = mailbox.messages().constLast();
   EXPECT_TRUE(message.startsWith(QStringLiteral("From: Orvane Music <no-reply@127.0.0.1>\r\n"))) << qPrintable(message);
   EXPECT_TRUE(message.contains(QStringLiteral("Subject: Your Orvane Music password reset code\r\n")));
@@ -106,6 +106,39 @@ TEST(ServerSettings, PasswordsAreHashedAtTheInteractiveCostUnlessToldOtherwise)
   server.signUpAndIn(QStringLiteral("careful@example.test"));
   const QString hash = server.app->context().db.scalar(QStringLiteral("SELECT password_hash FROM users")).toString();
   EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$"))) << qPrintable(hash);
+}
+
+TEST(ServerSettings, ClosedRegistrationRefusesSignUpsWithAReasonTheAppShows)
+{
+  server::ServerOptions options = throwawayServerOptions();
+  options.accounts.registrationOpen = false;
+  Server server(options);
+  const ProbeReply refused = server.http->postJson(QStringLiteral("/auth/signup"),
+                                                   {{QStringLiteral("name"), QStringLiteral("Stranger")},
+                                                    {QStringLiteral("email"), QStringLiteral("stranger@example.test")},
+                                                    {QStringLiteral("password"), QStringLiteral("long enough")}});
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(refused.detail(), QStringLiteral("This server does not take new sign-ups. Ask its owner for an account."));
+}
+
+TEST(ServerSettings, SignUpsAreRationedPerSource)
+{
+  server::ServerOptions options = throwawayServerOptions();
+  options.accounts.signUpsPerSourceHour = server::AccountLimits{}.signUpsPerSourceHour;
+  Server server(options);
+  const auto signUp = [&](const char* source, int number) {
+    const HttpProbe probe(server.app->baseUrl(), QHostAddress(QString::fromLatin1(source)));
+    const QJsonObject body{{QStringLiteral("name"), QStringLiteral("Member")},
+                           {QStringLiteral("email"), QStringLiteral("member%1@example.test").arg(number)},
+                           {QStringLiteral("password"), QStringLiteral("long enough")}};
+    return probe.send("POST", QStringLiteral("/auth/signup"), QJsonDocument(body).toJson());
+  };
+  for (int number = 0; number < 5; ++number)
+    EXPECT_EQ(signUp("127.0.0.2", number).status, 201) << number;
+  const ProbeReply refused = signUp("127.0.0.2", 5);
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(refused.detail(), QStringLiteral("Too many sign-ups from this address. Try again in an hour."));
+  EXPECT_EQ(signUp("127.0.0.3", 6).status, 201);
 }
 
 TEST(ServerSettings, ManyDemoSongsShareTheirFilesAndDeletingOneKeepsTheOthersPlaying)

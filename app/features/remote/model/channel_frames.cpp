@@ -60,8 +60,8 @@ ChannelFrame readChannelFrame(const QString& text)
   return {};
 }
 
-QUrl channelAddress(const QString& baseUrl, const QString& token, const QString& deviceId, const QString& name,
-                    const QString& platform)
+QNetworkRequest channelRequest(const QString& baseUrl, const QString& token, const QString& deviceId, const QString& name,
+                               const QString& platform)
 {
   QString address = baseUrl;
   const qsizetype scheme = address.indexOf(QStringLiteral("http"));
@@ -69,11 +69,12 @@ QUrl channelAddress(const QString& baseUrl, const QString& token, const QString&
     address.replace(scheme, 4, QStringLiteral("ws"));
   QUrl url(address + QStringLiteral("/devices/remote"));
   QStringList query;
-  for (const auto& [key, value] : {std::pair{"token", token}, std::pair{"device_id", deviceId}, std::pair{"name", name},
-                                   std::pair{"platform", platform}})
+  for (const auto& [key, value] : {std::pair{"device_id", deviceId}, std::pair{"name", name}, std::pair{"platform", platform}})
     query << QLatin1String(key) + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value));
   url.setQuery(query.join(u'&'), QUrl::StrictMode);
-  return url;
+  QNetworkRequest request(url);
+  request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+  return request;
 }
 
 QString thisPlatform()

@@ -6,6 +6,7 @@
 
 #include "core/network/api_request.h"
 
+#include <QNetworkRequest>
 #include <QUrl>
 
 #include <chrono>
@@ -27,9 +28,10 @@ using ChannelFrame = std::variant<std::monostate, DevicesFrame, RemoteCommand, R
 // Throws FormatError for a text that is not JSON and ShapeError for values of the wrong type.
 ChannelFrame readChannelFrame(const QString& text);
 
-// The channel's address on the server of baseUrl; the token travels only here.
-QUrl channelAddress(const QString& baseUrl, const QString& token, const QString& deviceId, const QString& name,
-                    const QString& platform);
+// The request that opens the channel on the server of baseUrl. The token travels in its
+// Authorization header, never in the address, which proxies write to their logs.
+QNetworkRequest channelRequest(const QString& baseUrl, const QString& token, const QString& deviceId, const QString& name,
+                               const QString& platform);
 // The name other devices know this system by, to show a fitting icon.
 QString thisPlatform();
 

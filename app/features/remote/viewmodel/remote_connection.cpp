@@ -67,7 +67,7 @@ void RemoteConnection::_connect(QString token)
     socket->abort();  // ends in disconnected, and so in a retry
   });
   const QString name = ref().read(hostNameProvider)->name();
-  socket->open(channelAddress(ServerConstats::productionUrl(), token, state().deviceId, name, thisPlatform()));
+  socket->open(channelRequest(ServerConstats::productionUrl(), token, state().deviceId, name, thisPlatform()));
 }
 
 void RemoteConnection::_opened(QWebSocket* socket)

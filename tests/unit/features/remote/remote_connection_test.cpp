@@ -32,13 +32,14 @@ TEST_F(RemoteConnecting, FailedAttemptsWaitLongerEachTimeAndASuccessStartsOver)
     clock->advance(*pendingRetry(*clock));
   }
   EXPECT_TRUE(log.lines.first().startsWith(QStringLiteral("Device connection failed: ")));
-  // The token goes only into the address, never into the log.
+  // The token goes only into the request's header, never into the log.
   EXPECT_FALSE(log.lines.join(u'\n').contains(QStringLiteral("tk")));
 
   peer.channel.accepting = true;
   ASSERT_TRUE(runUntil([&] { return container->read(remoteConnectionProvider).connected; }));
   const QUrlQuery query(peer.channel.lastAddress);
-  EXPECT_EQ(query.queryItemValue(QStringLiteral("token")), QStringLiteral("tk"));
+  EXPECT_EQ(peer.channel.lastAuthorization, QByteArray("Bearer tk"));
+  EXPECT_FALSE(query.hasQueryItem(QStringLiteral("token")));
   EXPECT_EQ(query.queryItemValue(QStringLiteral("device_id")), container->read(remoteConnectionProvider).deviceId);
   EXPECT_EQ(query.queryItemValue(QStringLiteral("name")), hostName->name());
   EXPECT_EQ(query.queryItemValue(QStringLiteral("platform")), QStringLiteral("linux"));

@@ -40,20 +40,22 @@ TEST(DeviceIdentity, AStoreThatCannotWriteStillGivesOneIdThisRun)
   EXPECT_EQ(repository.deviceId(), repository.deviceId());
 }
 
-TEST(ChannelAddress, FollowsTheServersSchemeAndCarriesTheDeviceInTheQuery)
+TEST(ChannelRequest, FollowsTheServersSchemeAndCarriesTheTokenOnlyInItsHeader)
 {
-  const QUrl address = channelAddress(QStringLiteral("https://music.example.org/api"), QStringLiteral("t+k&n=1"),
-                                      QStringLiteral("00ff"), QStringLiteral("Kitchen PC"), QStringLiteral("linux"));
+  const QNetworkRequest request = channelRequest(QStringLiteral("https://music.example.org/api"), QStringLiteral("t+k&n=1"),
+                                                 QStringLiteral("00ff"), QStringLiteral("Kitchen PC"), QStringLiteral("linux"));
+  const QUrl address = request.url();
   EXPECT_EQ(address.scheme(), QStringLiteral("wss"));
   EXPECT_EQ(address.host(), QStringLiteral("music.example.org"));
   EXPECT_EQ(address.path(), QStringLiteral("/api/devices/remote"));
   const QList<QPair<QString, QString>> items = QUrlQuery(address).queryItems(QUrl::FullyDecoded);
-  const QList<QPair<QString, QString>> expected{{QStringLiteral("token"), QStringLiteral("t+k&n=1")},
-                                                {QStringLiteral("device_id"), QStringLiteral("00ff")},
+  const QList<QPair<QString, QString>> expected{{QStringLiteral("device_id"), QStringLiteral("00ff")},
                                                 {QStringLiteral("name"), QStringLiteral("Kitchen PC")},
                                                 {QStringLiteral("platform"), QStringLiteral("linux")}};
   EXPECT_EQ(items, expected);
-  EXPECT_EQ(channelAddress(QStringLiteral("http://127.0.0.1:8080"), {}, {}, {}, {}).scheme(), QStringLiteral("ws"));
+  // Proxies log addresses, so the session token is never part of one.
+  EXPECT_EQ(request.rawHeader("Authorization"), QByteArray("Bearer t+k&n=1"));
+  EXPECT_EQ(channelRequest(QStringLiteral("http://127.0.0.1:8080"), {}, {}, {}, {}).url().scheme(), QStringLiteral("ws"));
 }
 
 TEST(RetryDelay, DoublesFromOneSecondAndStaysAtThirty)

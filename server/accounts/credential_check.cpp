@@ -1,0 +1,120 @@
+#include "credential_check.h"
+
+#include <QSqlQuery>
+
+namespace orvane::server {
+
+namespace {
+
+// What is counted: wrong passwords of one source, of all sources together, authenticator codes
+// and reset codes. A source's scope has a prefix of its own, so no address names another scope.
+const QString everySource = QStringLiteral("all sources");
+const QString secondStepCodes = QStringLiteral("second step");
+const QString resetCodes = QStringLiteral("reset code");
+
+QString sourceScope(const QString& source) { return QStringLiteral("source ") + source; }
+
+constexpr qint64 hour = 60 * 60;
+constexpr qint64 day = 24 * hour;
+
+}  // namespace
+
+bool CredentialCheck::passwordLocked(const QString& userId, const QString& source) const
+{
+  return lockedIn(userId, {sourceScope(source), everySource, secondStepCodes});
+}
+
+CredentialCheck::Outcome CredentialCheck::settlePassword(const QString& userId, const QString& source, bool matches)
+{
+  if (lockedIn(userId, {everySource, secondStepCodes}))
+    return Outcome::locked;
+  const Rule perSource{limits_.wrongPasswordsPerSource, limits_.lockSeconds, limits_.lockSeconds};
+  const Outcome outcome = judge(userId, sourceScope(source), perSource, [matches] { return matches; });
+  if (outcome == Outcome::wrong && count(userId, everySource, hour) >= limits_.wrongPasswordsPerAccountHour)
+    lock(userId, everySource, limits_.lockSeconds);
+  return outcome;
+}
+
+CredentialCheck::Outcome CredentialCheck::checkSecondStep(const QString& userId, const std::function<bool()>& codeIsRight)
+{
+  return judge(userId, secondStepCodes, {limits_.wrongSecondStepCodes, limits_.lockSeconds, limits_.lockSeconds},
+               codeIsRight);
+}
+
+CredentialCheck::Outcome CredentialCheck::checkResetCode(const QString& userId, const std::function<bool()>& codeIsRight)
+{
+  return judge(userId, resetCodes, {limits_.wrongResetCodesPerDay, day, day}, codeIsRight);
+}
+
+CredentialCheck::Outcome CredentialCheck::judge(const QString& userId, const QString& scope, const Rule& rule,
+                                                const std::function<bool()>& isRight)
+{
+  // Counted first: of guesses sent side by side, only those within the limit are judged.
+  const int guesses = count(userId, scope, rule.windowSeconds);
+  if (guesses > rule.limit || lockedIn(userId, {scope}))
+    return Outcome::locked;
+  if (isRight()) {
+    forget(userId, scope);
+    return Outcome::accepted;
+  }
+  if (guesses >= rule.limit)
+    lock(userId, scope, rule.lockSeconds);
+  return Outcome::wrong;
+}
+
+int CredentialCheck::count(const QString& userId, const QString& scope, qint64 windowSeconds)
+{
+  const qint64 now = context_.nowSeconds();
+  QSqlQuery counted = context_.db.run(
+      QStringLiteral("INSERT INTO sign_in_failures (user_id, scope, window_start, failures, locked_until) "
+                     "VALUES (?, ?, ?, 1, 0) ON CONFLICT (user_id, scope) DO UPDATE SET "
+                     "failures = CASE WHEN sign_in_failures.window_start > ? THEN sign_in_failures.failures + 1 ELSE 1 END, "
+                     "window_start = CASE WHEN sign_in_failures.window_start > ? THEN sign_in_failures.window_start "
+                     "ELSE excluded.window_start END "
+                     "RETURNING failures"),
+      {userId, scope, now, now - windowSeconds, now - windowSeconds});
+  return counted.next() ? counted.value(0).toInt() : 0;
+}
+
+bool CredentialCheck::lockedIn(const QString& userId, const QStringList& scopes) const
+{
+  QStringList marks;
+  QVariantList values{userId};
+  for (const QString& scope : scopes) {
+    marks << QStringLiteral("?");
+    values << scope;
+  }
+  values << context_.nowSeconds();
+  return context_.db
+      .scalar(QStringLiteral("SELECT 1 FROM sign_in_failures WHERE user_id = ? AND scope IN (%1) AND locked_until > ?")
+                  .arg(marks.join(u',')),
+              values)
+      .isValid();
+}
+
+void CredentialCheck::lock(const QString& userId, const QString& scope, qint64 seconds)
+{
+  const qint64 now = context_.nowSeconds();
+  context_.db.run(QStringLiteral("UPDATE sign_in_failures SET locked_until = ?, failures = 0, window_start = ? "
+                                 "WHERE user_id = ? AND scope = ?"),
+                  {now + seconds, now, userId, scope});
+}
+
+void CredentialCheck::forget(const QString& userId, const QString& scope)
+{
+  context_.db.run(QStringLiteral("DELETE FROM sign_in_failures WHERE user_id = ? AND scope = ?"), {userId, scope});
+}
+
+void CredentialCheck::purgeExpired()
+{
+  // The longest window is a day (reset codes).
+  const qint64 now = context_.nowSeconds();
+  context_.db.run(QStringLiteral("DELETE FROM sign_in_failures WHERE locked_until < ? AND window_start < ?"), {now, now - day});
+}
+
+void CredentialCheck::clear(const QString& userId)
+{
+  context_.db.run(QStringLiteral("DELETE FROM sign_in_failures WHERE user_id = ?"), {userId});
+}
+
+}  // namespace orvane::server

@@ -1,0 +1,69 @@
+#include "song_rows.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QVariant>
+
+namespace orvane::server {
+
+QString songColumns()
+{
+  return QStringLiteral(
+      "s.id, s.song_name, s.artist, s.hex_code, s.created_at, s.audio_file, s.cover_file, s.waveform, "
+      "EXISTS (SELECT 1 FROM favorites f WHERE f.song_id = s.id AND f.user_id = ?) AS is_favorite, "
+      "s.owner_id = ? AS is_owner, COALESCE(s.lyrics, '') <> '' AS has_lyrics, s.share_token IS NOT NULL AS is_shared, "
+      "s.loudness_lufs, s.sample_peak");
+}
+
+namespace {
+
+std::optional<double> numberOrNone(const QVariant& value)
+{
+  return value.isNull() ? std::nullopt : std::optional<double>(value.toDouble());
+}
+
+// The stored peaks; none for a song stored without them (or with a damaged list).
+std::optional<std::vector<double>> waveformOf(const QVariant& stored)
+{
+  const QJsonDocument document = QJsonDocument::fromJson(stored.toByteArray());
+  if (!document.isArray())
+    return std::nullopt;
+  const QJsonArray peaks = document.array();
+  std::vector<double> values;
+  values.reserve(static_cast<std::size_t>(peaks.size()));
+  for (const QJsonValue& peak : peaks)
+    values.push_back(peak.toDouble());
+  return values;
+}
+
+}  // namespace
+
+QJsonArray waveformArray(const std::vector<double>& peaks)
+{
+  QJsonArray array;
+  for (const double peak : peaks)
+    array.append(peak);
+  return array;
+}
+
+Song songFromRow(const QSqlQuery& row)
+{
+  Song song;
+  song.id = row.value(0).toString();
+  song.name = row.value(1).toString();
+  song.artist = row.value(2).toString();
+  song.hexCode = row.value(3).toString();
+  song.createdAt = row.value(4).toString();
+  song.audioFile = row.value(5).toString();
+  song.coverFile = row.value(6).toString();
+  song.waveform = waveformOf(row.value(7));
+  song.isFavorite = row.value(8).toBool();
+  song.isOwner = row.value(9).toBool();
+  song.hasLyrics = row.value(10).toBool();
+  song.isShared = row.value(11).toBool();
+  song.loudnessLufs = numberOrNone(row.value(12));
+  song.samplePeak = numberOrNone(row.value(13));
+  return song;
+}
+
+}  // namespace orvane::server

@@ -1,0 +1,136 @@
+#include "server_fixture.h"
+
+#include "support/server_log.h"
+#include "support/throwaway_server_options.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+// Several clients on one machine: loopback addresses stand for sources, and 127.0.0.1 is a
+// trusted proxy whose X-Forwarded-For names more of them.
+class AccountGuessing : public ServerSuite {
+public:
+  static constexpr int accountCeiling = 12;
+
+  static void SetUpTestSuite()
+  {
+    server::ServerOptions options = throwawayServerOptions();
+    options.demo = true;  // reset codes reach the log
+    options.trustedProxies = {QHostAddress(QHostAddress::LocalHost)};
+    options.accounts.wrongPasswordsPerAccountHour = accountCeiling;
+    startServer(options);
+  }
+
+protected:
+  HttpProbe from(const char* source) const { return HttpProbe(app().baseUrl(), QHostAddress(QString::fromLatin1(source))); }
+
+  static ProbeReply signInFrom(const HttpProbe& probe, const Account& account, const QString& password,
+                               const QByteArray& forwardedFor = {})
+  {
+    const QJsonObject body{{QStringLiteral("email"), account.email}, {QStringLiteral("password"), password}};
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!forwardedFor.isEmpty())
+      headers.append({"X-Forwarded-For", forwardedFor});
+    return probe.send("POST", QStringLiteral("/auth/login"), QJsonDocument(body).toJson(), {}, headers);
+  }
+
+  static void guessWrong(const HttpProbe& probe, const Account& account, int times, const QByteArray& forwardedFor = {})
+  {
+    for (int guess = 0; guess < times; ++guess)
+      ASSERT_EQ(signInFrom(probe, account, QStringLiteral("wrong guess"), forwardedFor).status, 401) << guess;
+  }
+};
+
+TEST_F(AccountGuessing, WrongPasswordsLockTheAccountOnlyForTheirSource)
+{
+  const Account account = newAccount();
+  const HttpProbe guesser = from("127.0.0.2");
+  guessWrong(guesser, account, 5);
+  const ProbeReply refused = signInFrom(guesser, account, account.password);
+  EXPECT_EQ(refused.status, 429) << "the right password too, from the guessing source";
+  EXPECT_EQ(refused.detail(), QStringLiteral("Too many failed sign-ins. Try again in 15 minutes."));
+  EXPECT_EQ(signInFrom(from("127.0.0.3"), account, account.password).status, 200) << "the owner elsewhere signs in";
+  advanceServerClock(15 * 60 + 1);
+  EXPECT_EQ(signInFrom(guesser, account, account.password).status, 200);
+}
+
+TEST_F(AccountGuessing, ForwardedAddressesAreSourcesOnlyBehindATrustedProxy)
+{
+  const Account account = newAccount();
+  const HttpProbe proxy = from("127.0.0.1");
+  guessWrong(proxy, account, 5, "198.51.100.7, 203.0.113.5");
+  EXPECT_EQ(signInFrom(proxy, account, account.password, "203.0.113.5").status, 429);
+  EXPECT_EQ(signInFrom(proxy, account, account.password, "203.0.113.5, 203.0.113.6").status, 200);
+
+  // Anyone else's header names nobody: a new address per guess does not make new sources.
+  const Account other = newAccount();
+  const HttpProbe direct = from("127.0.0.4");
+  for (int guess = 0; guess < 5; ++guess)
+    guessWrong(direct, other, 1, "192.0.2." + QByteArray::number(guess));
+  EXPECT_EQ(signInFrom(direct, other, other.password, "192.0.2.99").status, 429);
+}
+
+TEST_F(AccountGuessing, GuessesSpreadOverSourcesMeetTheAccountsCeiling)
+{
+  const Account account = newAccount();
+  const HttpProbe proxy = from("127.0.0.1");
+  for (int source = 0; source < accountCeiling / 4; ++source)
+    guessWrong(proxy, account, 4, "203.0.113." + QByteArray::number(source));
+  EXPECT_EQ(signInFrom(proxy, account, account.password, "203.0.113.200").status, 429)
+      << "no source of its own reached five, all of them together reached the ceiling";
+  advanceServerClock(15 * 60 + 1);
+  EXPECT_EQ(signInFrom(proxy, account, account.password, "203.0.113.200").status, 200);
+}
+
+TEST_F(AccountGuessing, PasswordRechecksCountLikeSignInsFromTheirSource)
+{
+  struct Recheck {
+    const char* what;
+    QByteArray method;
+    QString path;
+    QString passwordField;
+    QString wrongDetail;
+  };
+  const Recheck rechecks[] = {
+      {"change password", "POST", QStringLiteral("/auth/change-password"), QStringLiteral("current_password"),
+       QStringLiteral("The current password is wrong")},
+      {"delete account", "DELETE", QStringLiteral("/auth/account"), QStringLiteral("password"), QStringLiteral("Wrong password")},
+  };
+  for (const Recheck& recheck : rechecks) {
+    SCOPED_TRACE(recheck.what);
+    const Account account = newAccount();
+    const HttpProbe thief = from("127.0.0.5");
+    const auto attempt = [&](const QString& password) {
+      const QJsonObject body{{recheck.passwordField, password}, {QStringLiteral("new_password"), QStringLiteral("taken over")}};
+      return thief.send(recheck.method, recheck.path, QJsonDocument(body).toJson(), account.token);
+    };
+    for (int guess = 0; guess < 5; ++guess) {
+      const ProbeReply wrong = attempt(QStringLiteral("wrong guess"));
+      EXPECT_EQ(wrong.status, 403) << guess;
+      EXPECT_EQ(wrong.detail(), recheck.wrongDetail);
+    }
+    EXPECT_EQ(attempt(account.password).status, 429) << "a stolen session gives no unlimited guesses";
+    EXPECT_EQ(signInFrom(thief, account, account.password).status, 429);
+    EXPECT_EQ(signInFrom(from("127.0.0.6"), account, account.password).status, 200);
+    advanceServerClock(15 * 60 + 1);
+  }
+}
+
+TEST_F(AccountGuessing, APasswordResetLiftsTheLock)
+{
+  ServerLog log;
+  const Account account = newAccount();
+  guessWrong(http(), account, 5);
+  ASSERT_EQ(signInFrom(http(), account, account.password).status, 429);
+  http().postJson(QStringLiteral("/auth/forgot-password"), {{QStringLiteral("email"), account.email}});
+  const ProbeReply reset = http().postJson(QStringLiteral("/auth/reset-password"),
+                                           {{QStringLiteral("email"), account.email},
+                                            {QStringLiteral("code"), ServerLog::resetCodeFor(account.email)},
+                                            {QStringLiteral("new_password"), QStringLiteral("after the reset")}});
+  ASSERT_EQ(reset.status, 204) << reset.body.toStdString();
+  EXPECT_EQ(signInFrom(http(), account, QStringLiteral("after the reset")).status, 200);
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "songs/song.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "storage/database.h"
+#include "http/http_error.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "http/router.h"
+#include "songs/song_store.h"
