@@ -77,6 +77,10 @@ const LimitOption limitOptions[] = {
      &AccountLimits::wrongResetCodesPerDay},
     {"reset-codes-per-hour", "Reset codes one address may ask for within an hour", &AccountLimits::resetCodesPerHour},
     {"sign-ups-per-hour", "Sign-up attempts one source may make within an hour", &AccountLimits::signUpsPerSourceHour},
+    {"account-attempts-per-minute", "Attempts at the account routes one source may make a minute",
+     &AccountLimits::attemptsPerSourceMinute},
+    {"account-attempt-burst", "Attempts at the account routes one source may make at once",
+     &AccountLimits::attemptBurstPerSource},
 };
 
 }  // namespace

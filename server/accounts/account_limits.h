@@ -19,6 +19,10 @@ struct AccountLimits {
   int wrongResetCodesPerDay = 10;
   // Reset codes one address may ask for within an hour.
   int resetCodesPerHour = 3;
+  // Attempts at the account routes (sign-in, sign-up, codes, password changes) one source may make:
+  // a burst, then so many a minute. Each can cost a password hash.
+  int attemptsPerSourceMinute = 10;
+  int attemptBurstPerSource = 20;
   // Sign-up attempts one source may make within an hour.
   int signUpsPerSourceHour = 5;
   // Whether anyone may make an account with POST /auth/signup.

@@ -33,17 +33,38 @@ QJsonObject accountJson(const Account& account)
 
 }  // namespace
 
+AccountsApi::AccountsApi(ServerContext& context, AccountStores stores, const AccountLimits& limits)
+    : context_(context),
+      stores_(stores),
+      limits_(limits),
+      attempts_({limits.attemptsPerSourceMinute, limits.attemptBurstPerSource},
+                [&context] { return context.now().toMSecsSinceEpoch(); })
+{
+}
+
 void AccountsApi::addRoutes(Router& router)
 {
-  router.add("POST", QStringLiteral("/auth/signup"), Access::anyone, [this](Request& r) { return signUp(r); });
-  router.add("POST", QStringLiteral("/auth/login"), Access::anyone, [this](Request& r) { return signIn(r); });
-  router.add("POST", QStringLiteral("/auth/login/mfa"), Access::anyone, [this](Request& r) { return secondStep(r); });
+  router.add("POST", QStringLiteral("/auth/signup"), Access::anyone, attempt(&AccountsApi::signUp));
+  router.add("POST", QStringLiteral("/auth/login"), Access::anyone, attempt(&AccountsApi::signIn));
+  router.add("POST", QStringLiteral("/auth/login/mfa"), Access::anyone, attempt(&AccountsApi::secondStep));
   router.add("GET", QStringLiteral("/auth"), Access::signedIn, [this](Request& r) { return currentUser(r); });
-  router.add("POST", QStringLiteral("/auth/forgot-password"), Access::anyone, [this](Request& r) { return forgotPassword(r); });
-  router.add("POST", QStringLiteral("/auth/reset-password"), Access::anyone, [this](Request& r) { return resetPassword(r); });
-  router.add("POST", QStringLiteral("/auth/change-password"), Access::signedIn, [this](Request& r) { return changePassword(r); });
-  router.add("DELETE", QStringLiteral("/auth/account"), Access::signedIn, [this](Request& r) { return deleteAccount(r); });
+  router.add("POST", QStringLiteral("/auth/forgot-password"), Access::anyone, attempt(&AccountsApi::forgotPassword));
+  router.add("POST", QStringLiteral("/auth/reset-password"), Access::anyone, attempt(&AccountsApi::resetPassword));
+  router.add("POST", QStringLiteral("/auth/change-password"), Access::signedIn, attempt(&AccountsApi::changePassword));
+  router.add("DELETE", QStringLiteral("/auth/account"), Access::signedIn, attempt(&AccountsApi::deleteAccount));
   router.add("POST", QStringLiteral("/auth/logout"), Access::signedIn, [this](Request& r) { return logout(r); });
+}
+
+Handler AccountsApi::attempt(Response (AccountsApi::*route)(Request&))
+{
+  return [this, route](Request& request) {
+    if (const std::optional<int> wait = attempts_.take(request.source)) {
+      Response refusal = Response::detail(429, QStringLiteral("Too many attempts from this address. Try again in %1 seconds.").arg(*wait));
+      refusal.headers.append({"Retry-After", QByteArray::number(*wait)});
+      throw HttpError(refusal);
+    }
+    return (this->*route)(request);
+  };
 }
 
 AccountsApi::NewAccount AccountsApi::checkNewAccount(const QString& rawName, const QString& rawEmail,

@@ -9,6 +9,7 @@
 
 #include "http/http_error.h"
 #include "http/router.h"
+#include "http/source_rate_limit.h"
 #include "server_context.h"
 #include "songs/song_store.h"
 
@@ -34,10 +35,7 @@ public:
   // Guesses one second-step token or one reset code takes before it is used up.
   static constexpr int maxCodeAttempts = 5;
 
-  AccountsApi(ServerContext& context, AccountStores stores, const AccountLimits& limits)
-      : context_(context), stores_(stores), limits_(limits)
-  {
-  }
+  AccountsApi(ServerContext& context, AccountStores stores, const AccountLimits& limits);
   void addRoutes(Router& router);
 
   // Creates an account (the demo seeding uses it); throws HttpError like sign-up.
@@ -66,6 +64,8 @@ private:
   // Counts a compared password from the source, at sign-in or re-checked (changing the password,
   // deleting the account); throws `wrong` when it is wrong, 429 while the account is locked.
   void requirePassword(const QString& userId, const QString& source, bool matches, const HttpError& wrong);
+  // Every attempt at an account route spends one of its source's attempts; none left: 429.
+  Handler attempt(Response (AccountsApi::*route)(Request&));
   // The refusal of a password re-check or sign-in while the account is locked for the source.
   HttpError tooManySignIns() const;
   Response signedIn(const QString& userId);
@@ -77,6 +77,7 @@ private:
   ServerContext& context_;
   AccountStores stores_;
   AccountLimits limits_;
+  SourceRateLimit attempts_;
   mutable std::once_flag standInMade_;
   mutable QString standInHash_;
 };

@@ -15,6 +15,7 @@
 #  include <unistd.h>
 #endif
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -26,6 +27,8 @@ namespace {
 
 // Enough for a few requests to wait on the database side by side; each holds a connection.
 constexpr int databaseWorkers = 4;
+// Slow steps a pool takes per thread, the running one included.
+constexpr int slowStepsPerThread = 4;
 
 // Hashing yields to serving: a lower priority (nice 10) for the worker thread that runs it, so a
 // burst of sign-ins takes CPU time only where replies and streams leave it.
@@ -58,7 +61,8 @@ HttpServer::HttpServer(Router& router, FaultInjection& faults, HttpConnection::T
                        QList<QHostAddress> trustedProxies, QObject* parent)
     : QObject(parent), router_(router), faults_(faults), limits_(limits), trustedProxies_(std::move(trustedProxies))
 {
-  workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+  for (SlowPool* pool : {&passwordHashing_, &mediaAnalysis_})
+    pool->threads.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
   databaseWork_.setMaxThreadCount(databaseWorkers);
   // The threads keep their connections for the server's life.
   databaseWork_.setExpiryTimeout(-1);
@@ -114,20 +118,7 @@ void HttpServer::reply(HttpConnection& connection, const Response& response, con
     writeResponse(connection->socket(), ready, delivery.closeAfter, delivery.headOnly, [connection] { connection->replied(); });
   };
   if (const std::shared_ptr<WorkerStep> step = response.afterWork) {
-    auto* watcher = new QFutureWatcher<QVariant>(&connection);
-    connect(watcher, &QFutureWatcherBase::finished, &connection, [this, watcher, step, delivery, connection = &connection] {
-      watcher->deleteLater();
-      Request origin;
-      origin.method = delivery.method;
-      origin.path = delivery.path;
-      answer(*connection, [origin, step, result = watcher->result()] {
-        return Router::guarded(origin, [&] { return step->then(result); });
-      }, delivery);
-    });
-    watcher->setFuture(QtConcurrent::run(&workers_, [work = step->work] {
-      yieldToServing();
-      return work();
-    }));
+    runSlowStep(connection, step, delivery);
     return;
   }
   if (delivery.delayMs > 0) {
@@ -135,6 +126,36 @@ void HttpServer::reply(HttpConnection& connection, const Response& response, con
     return;
   }
   write(response);
+}
+
+void HttpServer::runSlowStep(HttpConnection& connection, const std::shared_ptr<WorkerStep>& step, const Delivery& delivery)
+{
+  SlowPool& pool = poolFor(step->kind);
+  if (pool.taken.load() >= pool.threads.maxThreadCount() * slowStepsPerThread) {
+    reply(connection, Response::detail(503, QStringLiteral("The server is busy. Try again in a moment.")), delivery);
+    return;
+  }
+  ++pool.taken;
+  // Set on the serving thread when the client leaves; read by the worker when the step's turn comes.
+  auto clientGone = std::make_shared<std::atomic<bool>>(false);
+  connect(&connection, &QObject::destroyed, this, [clientGone] { *clientGone = true; });
+  auto* watcher = new QFutureWatcher<QVariant>(&connection);
+  connect(watcher, &QFutureWatcherBase::finished, &connection, [this, watcher, step, delivery, connection = &connection] {
+    watcher->deleteLater();
+    Request origin;
+    origin.method = delivery.method;
+    origin.path = delivery.path;
+    answer(*connection, [origin, step, result = watcher->result()] {
+      return Router::guarded(origin, [&] { return step->then(result); });
+    }, delivery);
+  });
+  watcher->setFuture(QtConcurrent::run(&pool.threads, [work = step->work, clientGone, taken = &pool.taken] {
+    const auto done = qScopeGuard([taken] { --*taken; });
+    if (*clientGone)
+      return QVariant();
+    yieldToServing();
+    return work();
+  }));
 }
 
 }  // namespace orvane::server

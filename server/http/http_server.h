@@ -7,6 +7,9 @@
 #include <QHostAddress>
 #include <QThreadPool>
 
+#include <atomic>
+#include <memory>
+
 class QTcpSocket;
 
 namespace orvane::server {
@@ -41,8 +44,18 @@ private:
   FaultInjection& faults_;
   HttpConnection::TimeLimits limits_;
   QList<QHostAddress> trustedProxies_;
-  // Slow steps (password hashing) run here, leaving one core to the serving thread.
-  QThreadPool workers_;
+  // Slow steps run on a pool of their kind, each leaving one core to the serving thread. A pool
+  // takes a few steps per thread (waiting or running) and answers the rest 503 at once: a flood
+  // of sign-ins must not push real ones minutes behind.
+  struct SlowPool {
+    QThreadPool threads;
+    std::atomic<int> taken{0};
+  };
+  SlowPool& poolFor(SlowWork kind) { return kind == SlowWork::mediaAnalysis ? mediaAnalysis_ : passwordHashing_; }
+  void runSlowStep(HttpConnection& connection, const std::shared_ptr<WorkerStep>& step, const Delivery& delivery);
+
+  SlowPool passwordHashing_;
+  SlowPool mediaAnalysis_;
   // Handlers run here, each thread with a database connection of its own: the serving thread
   // never waits for a statement, and a slow one holds up only its own request.
   QThreadPool databaseWork_;

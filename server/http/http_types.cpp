@@ -37,13 +37,20 @@ Response Response::bodyTooLarge(qsizetype limit)
 
 Response Response::html(int status, const QString& page)
 {
-  return Response{status, {{"Content-Type", "text/html; charset=utf-8"}}, page.toUtf8()};
+  // The pages load only the server's own covers and audio, and their address (which holds the
+  // share token) is never sent to another site.
+  return Response{status,
+                  {{"Content-Type", "text/html; charset=utf-8"},
+                   {"Content-Security-Policy", "default-src 'none'; img-src 'self'; media-src 'self'; style-src 'unsafe-inline'"},
+                   {"Referrer-Policy", "no-referrer"}},
+                  page.toUtf8()};
 }
 
-Response Response::afterWorker(std::function<QVariant()> work, std::function<Response(const QVariant&)> then)
+Response Response::afterWorker(std::function<QVariant()> work, std::function<Response(const QVariant&)> then,
+                               SlowWork kind)
 {
   Response pending;
-  pending.afterWork = std::make_shared<WorkerStep>(WorkerStep{std::move(work), std::move(then)});
+  pending.afterWork = std::make_shared<WorkerStep>(WorkerStep{std::move(work), std::move(then), kind});
   return pending;
 }
 

@@ -49,6 +49,9 @@ struct FileBody {
 
 struct WorkerStep;
 
+// Which pool slow work runs on: a sign-in never waits behind an upload being analysed.
+enum class SlowWork { passwordHashing, mediaAnalysis };
+
 struct Response {
   int status = 200;
   QList<QPair<QByteArray, QByteArray>> headers;
@@ -65,14 +68,17 @@ struct Response {
   // The 413 answer to a body over a route's limit.
   static Response bodyTooLarge(qsizetype limit);
   static Response html(int status, const QString& page);
-  // `work` runs on a worker thread and must not touch the database; `then` makes the reply from
-  // its result back on the serving thread and may throw an HttpError like any handler.
-  static Response afterWorker(std::function<QVariant()> work, std::function<Response(const QVariant&)> then);
+  // `work` runs on a worker thread of its kind and must not touch the database; `then` makes the
+  // reply from its result on a database worker and may throw an HttpError like any handler. Work
+  // whose client has gone by the time its turn comes is skipped.
+  static Response afterWorker(std::function<QVariant()> work, std::function<Response(const QVariant&)> then,
+                              SlowWork kind = SlowWork::passwordHashing);
 };
 
 struct WorkerStep {
   std::function<QVariant()> work;
   std::function<Response(const QVariant&)> then;
+  SlowWork kind = SlowWork::passwordHashing;
 };
 
 }  // namespace orvane::server

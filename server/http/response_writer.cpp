@@ -93,6 +93,8 @@ void writeResponse(QTcpSocket& socket, const Response& response, bool closeAfter
   QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
   for (const auto& [name, value] : response.headers)
     head += name + ": " + value + "\r\n";
+  // Browsers open shared pages and media: they take every body as the type it is sent as.
+  head += "X-Content-Type-Options: nosniff\r\n";
   if (response.status != 204)
     head += "Content-Length: " + QByteArray::number(length) + "\r\n";
   if (closeAfter)

@@ -1,12 +1,12 @@
 #include "songs_api.h"
 
+#include "song_fields.h"
 #include "song_json.h"
 
 #include "http/body_reader.h"
 #include "media/media_files.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 
 namespace orvane::server {
 
@@ -43,15 +43,16 @@ int pageSizeOf(const Request& request)
 SongChanges songChangesOf(const Request& request)
 {
   const BodyReader body(request);
-  SongChanges changes{body.optionalText(QStringLiteral("song_name")), body.optionalText(QStringLiteral("artist")),
-                      body.optionalText(QStringLiteral("hex_code")), body.optionalText(QStringLiteral("lyrics"))};
-  if (changes.name && (*changes.name = changes.name->trimmed()).isEmpty())
-    throw valueError(QStringLiteral("song_name"), QStringLiteral("must not be empty"));
-  if (changes.artist && (*changes.artist = changes.artist->trimmed()).isEmpty())
-    throw valueError(QStringLiteral("artist"), QStringLiteral("must not be empty"));
-  static const QRegularExpression colour(QStringLiteral("^[0-9a-fA-F]{6}$"));
-  if (changes.hexCode && !colour.match(*changes.hexCode).hasMatch())
-    throw valueError(QStringLiteral("hex_code"), QStringLiteral("Colour must be six hexadecimal digits"));
+  SongChanges changes;
+  // Read in the order of the form, so the first field at fault is the one reported.
+  if (const auto name = body.optionalText(QStringLiteral("song_name")))
+    changes.name = checkedSongText(QStringLiteral("song_name"), *name);
+  if (const auto artist = body.optionalText(QStringLiteral("artist")))
+    changes.artist = checkedSongText(QStringLiteral("artist"), *artist);
+  if (const auto hexCode = body.optionalText(QStringLiteral("hex_code")))
+    changes.hexCode = checkedHexCode(QStringLiteral("hex_code"), *hexCode);
+  if (const auto lyrics = body.optionalText(QStringLiteral("lyrics")))
+    changes.lyrics = checkedLyrics(QStringLiteral("lyrics"), *lyrics);
   return changes;
 }
 
@@ -136,13 +137,24 @@ Response SongsApi::sharedPage(Request& request)
   const std::optional<Song> song = songs_.findShared(request.pathArguments.value(0));
   if (!song)
     return Response::html(404, QStringLiteral("<!doctype html><title>Not found</title><p>This link has ended.</p>"));
+  const QString title = song->name.toHtmlEscaped();
+  const QString artist = song->artist.toHtmlEscaped();
+  const QString cover = mediaUrlPath(MediaKind::Cover, song->coverFile);
+  const QString audio = mediaUrlPath(MediaKind::Audio, song->audioFile);
+  // Chat apps show a preview from the Open Graph tags, which need absolute addresses.
+  const QString preview =
+      QStringLiteral("<meta property=\"og:type\" content=\"music.song\"><meta property=\"og:title\" content=\"%1\">"
+                     "<meta property=\"og:description\" content=\"%2\"><meta property=\"og:image\" content=\"%3\">"
+                     "<meta property=\"og:audio\" content=\"%4\"><meta name=\"twitter:card\" content=\"summary\">")
+          .arg(title, artist, (context_.publicUrl + cover).toHtmlEscaped(), (context_.publicUrl + audio).toHtmlEscaped());
   return Response::html(
-      200, QStringLiteral("<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><title>%1 – Orvane Music</title>"
+      200, QStringLiteral("<!doctype html><html lang=\"en\"><meta charset=\"utf-8\">"
+                          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">%6"
+                          "<title>%1 – Orvane Music</title>"
                           "<body style=\"background:#121212;color:#fff;font-family:sans-serif;text-align:center\">"
-                          "<img src=\"%3\" alt=\"\" width=\"240\" style=\"border-radius:12px;margin-top:48px\">"
+                          "<img src=\"%3\" alt=\"\" width=\"240\" style=\"border-radius:12px;margin-top:48px;max-width:80vw\">"
                           "<h1>%1</h1><p style=\"color:#%5\">%2</p><audio controls src=\"%4\"></audio></body></html>")
-               .arg(song->name.toHtmlEscaped(), song->artist.toHtmlEscaped(), mediaUrlPath(MediaKind::Cover, song->coverFile),
-                    mediaUrlPath(MediaKind::Audio, song->audioFile), song->hexCode.toHtmlEscaped()));
+               .arg(title, artist, cover, audio, song->hexCode.toHtmlEscaped(), preview));
 }
 
 }  // namespace orvane::server

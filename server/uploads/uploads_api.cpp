@@ -4,10 +4,10 @@
 #include "http/multipart.h"
 #include "media/audio_probe.h"
 #include "media/image_kind.h"
+#include "songs/song_fields.h"
 #include "songs/song_json.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 namespace orvane::server {
 
@@ -25,17 +25,9 @@ struct SongForm {
   QString coverExtension;
 };
 
-constexpr qsizetype maxLyricsCharacters = 20000;
-constexpr qsizetype maxTextCharacters = 200;
-
-QString requiredText(const QHash<QString, FormPart>& parts, const QString& field)
+QString partText(const QHash<QString, FormPart>& parts, const QString& field)
 {
-  const QString text = QString::fromUtf8(parts.value(field).body).trimmed();
-  if (!parts.contains(field) || text.isEmpty())
-    throw valueError(field, QStringLiteral("must not be empty"));
-  if (text.size() > maxTextCharacters)
-    throw valueError(field, QStringLiteral("must be at most %1 characters").arg(maxTextCharacters));
-  return text;
+  return QString::fromUtf8(parts.value(field).body);
 }
 
 SongForm readSongForm(const Request& request, qint64 maxCoverBytes)
@@ -44,16 +36,11 @@ SongForm readSongForm(const Request& request, qint64 maxCoverBytes)
   for (FormPart& part : readFormParts(request.header("content-type"), request.body))
     parts.insert(part.name, std::move(part));
   SongForm form;
-  form.uploadId = requiredText(parts, QStringLiteral("upload_id"));
-  form.name = requiredText(parts, QStringLiteral("song_name"));
-  form.artist = requiredText(parts, QStringLiteral("artist"));
-  form.hexCode = requiredText(parts, QStringLiteral("hex_code"));
-  static const QRegularExpression hexShape(QStringLiteral("^[0-9a-fA-F]{6}$"));
-  if (!hexShape.match(form.hexCode).hasMatch())
-    throw valueError(QStringLiteral("hex_code"), QStringLiteral("must be six hexadecimal digits"));
-  form.lyrics = QString::fromUtf8(parts.value(QStringLiteral("lyrics")).body).trimmed();
-  if (form.lyrics.size() > maxLyricsCharacters)
-    throw valueError(QStringLiteral("lyrics"), QStringLiteral("must be at most %1 characters").arg(maxLyricsCharacters));
+  form.uploadId = checkedSongText(QStringLiteral("upload_id"), partText(parts, QStringLiteral("upload_id")));
+  form.name = checkedSongText(QStringLiteral("song_name"), partText(parts, QStringLiteral("song_name")));
+  form.artist = checkedSongText(QStringLiteral("artist"), partText(parts, QStringLiteral("artist")));
+  form.hexCode = checkedHexCode(QStringLiteral("hex_code"), partText(parts, QStringLiteral("hex_code")).trimmed());
+  form.lyrics = checkedLyrics(QStringLiteral("lyrics"), partText(parts, QStringLiteral("lyrics")));
   const FormPart thumbnail = parts.value(QStringLiteral("thumbnail"));
   if (!thumbnail.fileName || thumbnail.body.isEmpty())
     throw valueError(QStringLiteral("thumbnail"), QStringLiteral("a cover image is required"));
@@ -158,7 +145,8 @@ Response UploadsApi::createSong(Request& request)
           throw;
         }
         return Response::json(201, QJsonDocument(songJson(songs_.find(id, userId))));
-      });
+      },
+      SlowWork::mediaAnalysis);
 }
 
 }  // namespace orvane::server

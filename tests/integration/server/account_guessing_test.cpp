@@ -134,3 +134,43 @@ TEST_F(AccountGuessing, APasswordResetLiftsTheLock)
 }
 
 }  // namespace
+
+namespace {
+
+// The production limits on attempts, on a server of its own.
+class AccountAttempts : public ServerSuite {
+public:
+  static void SetUpTestSuite()
+  {
+    server::ServerOptions options = throwawayServerOptions();
+    options.accounts.attemptsPerSourceMinute = server::AccountLimits{}.attemptsPerSourceMinute;
+    options.accounts.attemptBurstPerSource = server::AccountLimits{}.attemptBurstPerSource;
+    startServer(options);
+  }
+
+protected:
+  static ProbeReply signInFrom(const char* source)
+  {
+    const HttpProbe probe(app().baseUrl(), QHostAddress(QString::fromLatin1(source)));
+    const QJsonObject body{{QStringLiteral("email"), QStringLiteral("nobody@example.test")},
+                           {QStringLiteral("password"), QStringLiteral("any guess")}};
+    return probe.send("POST", QStringLiteral("/auth/login"), QJsonDocument(body).toJson());
+  }
+};
+
+// Each attempt may cost a password hash; one source cannot queue them without end.
+TEST_F(AccountAttempts, AreRationedPerSourceWithABurstThenTenAMinute)
+{
+  for (int attempt = 0; attempt < 20; ++attempt)
+    ASSERT_EQ(signInFrom("127.0.0.2").status, 401) << attempt;
+  const ProbeReply refused = signInFrom("127.0.0.2");
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(refused.header("Retry-After"), QByteArray("6"));
+  EXPECT_EQ(refused.detail(), QStringLiteral("Too many attempts from this address. Try again in 6 seconds."));
+  EXPECT_EQ(signInFrom("127.0.0.3").status, 401) << "another source is not held up";
+  advanceServerClock(6);
+  EXPECT_EQ(signInFrom("127.0.0.2").status, 401) << "one more after six seconds";
+  EXPECT_EQ(signInFrom("127.0.0.2").status, 429);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include "config_file.h"
 #include "server_app.h"
 
+#include "support/event_loop.h"
 #include "support/fake_mailbox.h"
 #include "support/http_probe.h"
 #include "support/qt_printers.h"
@@ -9,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,43 @@ TEST(ServerSettings, SignUpsAreRationedPerSource)
   EXPECT_EQ(refused.status, 429);
   EXPECT_EQ(refused.detail(), QStringLiteral("Too many sign-ups from this address. Try again in an hour."));
   EXPECT_EQ(signUp("127.0.0.3", 6).status, 201);
+}
+
+// Sign-ins sent at once from many clients: the hashing pool takes a few per thread and answers
+// the rest at once, instead of queueing minutes of work.
+TEST(ServerSettings, AFullHashingQueueAnswersBusyAtOnce)
+{
+  server::ServerOptions options;  // the real hashing cost, so the pool is still busy when the rest arrive
+  options.accounts.attemptBurstPerSource = 1'000;
+  Server server(options);
+  const QByteArray body = R"({"email":"nobody@example.test","password":"any guess"})";
+  const QByteArray request = "POST /auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                             "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                             "\r\n\r\n" + body;
+  std::vector<std::unique_ptr<QTcpSocket>> clients;
+  for (int client = 0; client < 24; ++client) {
+    clients.push_back(std::make_unique<QTcpSocket>());
+    clients.back()->connectToHost(QHostAddress::LocalHost, QUrl(server.app->baseUrl()).port());
+    clients.back()->write(request);
+  }
+  QList<QByteArray> answers(clients.size());
+  runUntil([&] {
+    bool all = true;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      answers[i] += clients[i]->readAll();
+      all = all && clients[i]->state() == QAbstractSocket::UnconnectedState;
+    }
+    return all;
+  });
+  int busy = 0;
+  int answered = 0;
+  for (const QByteArray& answer : answers) {
+    busy += answer.startsWith("HTTP/1.1 503") && answer.contains("The server is busy. Try again in a moment.");
+    answered += answer.startsWith("HTTP/1.1 401");
+  }
+  EXPECT_GT(busy, 0);
+  EXPECT_GT(answered, 0);
+  EXPECT_EQ(busy + answered, 24) << "every client got one of the two answers";
 }
 
 TEST(ServerSettings, ManyDemoSongsShareTheirFilesAndDeletingOneKeepsTheOthersPlaying)

@@ -161,6 +161,25 @@ TEST_F(Songs, LyricsAreTextOrNull)
   EXPECT_TRUE(lyricsOf(QStringLiteral("Glasshouse")).isNull());
 }
 
+// Every user's list carries a song's texts: an edit takes no more than a new song may bring.
+TEST_F(Songs, EditsTakeTheLengthsANewSongTakes)
+{
+  const Account owner = newAccount();
+  const QString id = songOf(owner, QStringLiteral("Long"));
+  struct Edit {
+    const char* field;
+    qsizetype length;
+    int status;
+  };
+  const Edit edits[] = {{"song_name", 200, 200}, {"song_name", 201, 422}, {"artist", 201, 422},
+                        {"lyrics", 20000, 200}, {"lyrics", 20001, 422}};
+  for (const Edit& edit : edits) {
+    const QJsonObject body{{QString::fromLatin1(edit.field), QString(edit.length, u'x')}};
+    const ProbeReply reply = http().send("PATCH", QStringLiteral("/song/") + id, QJsonDocument(body).toJson(), owner.token);
+    EXPECT_EQ(reply.status, edit.status) << edit.field << ' ' << edit.length;
+  }
+}
+
 TEST_F(Songs, OnlyTheOwnerChangesSharesOrDeletesASong)
 {
   const Account owner = newAccount();
@@ -183,7 +202,16 @@ TEST_F(Songs, OnlyTheOwnerChangesSharesOrDeletesASong)
   const QString link = shared.json().value(QStringLiteral("url")).toString();
   ASSERT_TRUE(link.startsWith(app().baseUrl() + QStringLiteral("/s/"))) << link.toStdString();
   const QString linkPath = QUrl(link).path();
-  EXPECT_TRUE(http().get(linkPath).body.contains("<audio"));
+  const ProbeReply sharedPage = http().get(linkPath);
+  EXPECT_TRUE(sharedPage.body.contains("<audio"));
+  // A preview for chat apps with absolute addresses, and a page that keeps its token to itself.
+  EXPECT_TRUE(sharedPage.body.contains("<meta property=\"og:title\" content=\"Mine\">"));
+  EXPECT_TRUE(sharedPage.body.contains("<meta property=\"og:description\" content=\"New Artist\">"));
+  EXPECT_TRUE(sharedPage.body.contains("<meta property=\"og:image\" content=\"" + app().baseUrl().toUtf8() + "/media/covers/"));
+  EXPECT_TRUE(sharedPage.body.contains("<meta name=\"viewport\""));
+  EXPECT_EQ(sharedPage.header("Referrer-Policy"), QByteArray("no-referrer"));
+  EXPECT_TRUE(sharedPage.header("Content-Security-Policy").startsWith("default-src 'none'"));
+  EXPECT_EQ(sharedPage.header("X-Content-Type-Options"), QByteArray("nosniff"));
   EXPECT_EQ(http().send("DELETE", QStringLiteral("/song/%1/share").arg(id), {}, owner.token).status, 204);
   EXPECT_EQ(http().get(linkPath).status, 404);
 
