@@ -141,6 +141,16 @@ int main(int argc, char** argv)
                                         QStringLiteral("A reverse proxy whose X-Forwarded-For names the client "
                                                        "(repeatable); from anyone else the header is ignored."),
                                         QStringLiteral("ADDRESS"));
+  const ServerOptions defaults;
+  const QCommandLineOption maxConnections(QStringLiteral("max-connections"),
+                                          QStringLiteral("Open connections the server takes in all (default %1).")
+                                              .arg(defaults.connections.total),
+                                          QStringLiteral("N"), QString::number(defaults.connections.total));
+  const QCommandLineOption maxConnectionsPerSource(
+      QStringLiteral("max-connections-per-source"),
+      QStringLiteral("Open connections one address may hold; trusted proxies only count in all (default %1).")
+          .arg(defaults.connections.perSource),
+      QStringLiteral("N"), QString::number(defaults.connections.perSource));
   const QCommandLineOption registration(QStringLiteral("registration"),
                                         QStringLiteral("open: anyone may sign up; closed: accounts are added with "
                                                        "add-user (default open)."),
@@ -158,7 +168,8 @@ int main(int argc, char** argv)
                                QStringLiteral("N"), number);
   }
   parser.addOptions({config, data, database, host, port, demo, demoPassword, demoSongs, fault, faults, publicUrl, sendmail,
-                     sessionDays, maxSong, chunk, trustedProxy, registration, lockMinutes});
+                     sessionDays, maxSong, chunk, trustedProxy, registration, lockMinutes, maxConnections,
+                     maxConnectionsPerSource});
   for (const QCommandLineOption& limit : limitSettings)
     parser.addOption(limit);
   parser.addPositionalArgument(QStringLiteral("command"),
@@ -241,6 +252,14 @@ int main(int argc, char** argv)
   options.accounts.lockSeconds = parser.value(lockMinutes).toLongLong(&lockOk) * 60;
   if (!lockOk || options.accounts.lockSeconds < 60) {
     std::fprintf(stderr, "Bad --lock-minutes\n");
+    return 2;
+  }
+  bool connectionsOk = false;
+  bool perSourceOk = false;
+  options.connections.total = parser.value(maxConnections).toInt(&connectionsOk);
+  options.connections.perSource = parser.value(maxConnectionsPerSource).toInt(&perSourceOk);
+  if (!connectionsOk || !perSourceOk || options.connections.total < 1 || options.connections.perSource < 1) {
+    std::fprintf(stderr, "Bad --max-connections or --max-connections-per-source\n");
     return 2;
   }
   for (std::size_t i = 0; i < std::size(limitOptions); ++i) {

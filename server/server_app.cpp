@@ -52,6 +52,7 @@ ServerApp::ServerApp(const ServerOptions& options)
                  : nullptr),
       devices_(sessions_, relay_.get()),
       http_(router_, faults_, {options.idleConnectionLimit, options.headTimeLimit}, options.trustedProxies),
+      connections_(options.connections, options.trustedProxies),
       loudness_(context_, songs_)
 {
   for (const QString& rule : options.faultRules)
@@ -90,7 +91,7 @@ quint16 ServerApp::listen()
 {
   // One port for both: the gate passes device-channel upgrades to the channel, the rest to HTTP.
   gate_ = std::make_unique<UpgradeGate>(
-      DeviceChannel::path,
+      DeviceChannel::path, connections_,
       [this](QTcpSocket* socket, const QUrl& target, const QByteArray& authorization) {
         devices_.takeUpgrade(socket, target, authorization);
       },

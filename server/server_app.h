@@ -9,6 +9,7 @@
 #include "devices/channel_relay.h"
 #include "devices/device_channel.h"
 #include "devices/upgrade_gate.h"
+#include "http/connection_count.h"
 #include "http/fault_injection.h"
 #include "http/http_server.h"
 #include "http/router.h"
@@ -55,6 +56,7 @@ struct ServerOptions {
   // Reverse proxies whose X-Forwarded-For names the client.
   QList<QHostAddress> trustedProxies;
   AccountLimits accounts;
+  ConnectionCount::Limits connections;
 };
 
 // The whole server in one object, so that tests run it in-process with their own clock.
@@ -101,6 +103,7 @@ private:
   std::unique_ptr<ChannelRelay> relay_;
   DeviceChannel devices_;
   HttpServer http_;
+  ConnectionCount connections_;
   // Declared after what it hands connections to, so it stops listening first.
   std::unique_ptr<UpgradeGate> gate_;
   QTimer purgeTimer_;

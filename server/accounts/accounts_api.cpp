@@ -150,7 +150,7 @@ Response AccountsApi::signIn(Request& request)
                                  [](const QVariant&) -> Response { throw HttpError(401, wrongCredentials); });
   }
   const QString source = sourceOf(request);
-  if (stores_.credentials.passwordLocked(stored->userId, source))
+  if (stores_.credentials.passwordLocked(stored->userId, source, CredentialCheck::PasswordUse::signIn))
     throw tooManySignIns();
   return Response::afterWorker([hash = stored->passwordHash, password] { return QVariant(crypto::verifyPassword(hash, password)); },
                                [this, userId = stored->userId, source](const QVariant& matches) {
@@ -165,7 +165,7 @@ HttpError AccountsApi::tooManySignIns() const
 
 Response AccountsApi::afterSignInCheck(const QString& userId, const QString& source, bool passwordMatches)
 {
-  requirePassword(userId, source, passwordMatches, HttpError(401, wrongCredentials));
+  requirePassword(userId, source, CredentialCheck::PasswordUse::signIn, passwordMatches, HttpError(401, wrongCredentials));
   if (stores_.accounts.secondStepSecretOf(userId).isEmpty())
     return signedIn(userId);
   const QString pending = stores_.secondSteps.open(userId);
@@ -217,9 +217,10 @@ Response AccountsApi::forgotPassword(Request& request)
   const BodyReader body(request);
   const QString email = body.text(QStringLiteral("email")).trimmed();
   // Counted per address whether or not it has an account, so the limit tells nothing either.
-  if (stores_.resetCodes.recentRequests(email) >= limits_.resetCodesPerHour)
-    throw HttpError(429, QStringLiteral("Too many reset codes were asked for. Try again in an hour."));
+  // Recorded before it is counted, so requests sent side by side cannot get past the limit.
   stores_.resetCodes.recordRequest(email);
+  if (stores_.resetCodes.recentRequests(email) > limits_.resetCodesPerHour)
+    throw HttpError(429, QStringLiteral("Too many reset codes were asked for. Try again in an hour."));
 
   // To the address the account has, never to the text typed (which may differ in more than case).
   if (const std::optional<Account> account = stores_.accounts.findByEmail(email))
@@ -262,9 +263,10 @@ Response AccountsApi::resetPassword(Request& request)
                                });
 }
 
-void AccountsApi::requirePassword(const QString& userId, const QString& source, bool matches, const HttpError& wrong)
+void AccountsApi::requirePassword(const QString& userId, const QString& source, CredentialCheck::PasswordUse use,
+                                  bool matches, const HttpError& wrong)
 {
-  switch (stores_.credentials.settlePassword(userId, source, matches)) {
+  switch (stores_.credentials.settlePassword(userId, source, use, matches)) {
   case CredentialCheck::Outcome::locked:
     throw tooManySignIns();
   case CredentialCheck::Outcome::wrong:
@@ -283,7 +285,7 @@ Response AccountsApi::changePassword(Request& request)
   const QString next = body.text(QStringLiteral("new_password"));
   requireValidPassword(QStringLiteral("new_password"), next);
   // A stolen session must not make the password guessable: re-checks count like sign-ins.
-  if (stores_.credentials.passwordLocked(userId, source))
+  if (stores_.credentials.passwordLocked(userId, source, CredentialCheck::PasswordUse::recheck))
     throw tooManySignIns();
   // The new hash, or nothing when the current password is wrong.
   auto work = [hash = stores_.accounts.passwordHashOf(userId), current, next, cost = context_.passwordCost] {
@@ -291,7 +293,8 @@ Response AccountsApi::changePassword(Request& request)
   };
   return Response::afterWorker(work, [this, userId, source, keptToken = request.bearerToken()](const QVariant& newHash) {
     // 403, not 401: a wrong password must not look like an ended session to the client.
-    requirePassword(userId, source, newHash.isValid(), HttpError(403, QStringLiteral("The current password is wrong")));
+    requirePassword(userId, source, CredentialCheck::PasswordUse::recheck, newHash.isValid(),
+                    HttpError(403, QStringLiteral("The current password is wrong")));
     stores_.sessions.endAllExcept(userId, keptToken, [&] { stores_.accounts.setPasswordHash(userId, newHash.toString()); });
     return Response::noContent();
   });
@@ -302,13 +305,14 @@ Response AccountsApi::deleteAccount(Request& request)
   const QString userId = request.userId;
   const QString source = sourceOf(request);
   const BodyReader body(request);
-  if (stores_.credentials.passwordLocked(userId, source))
+  if (stores_.credentials.passwordLocked(userId, source, CredentialCheck::PasswordUse::recheck))
     throw tooManySignIns();
   auto work = [hash = stores_.accounts.passwordHashOf(userId), password = body.text(QStringLiteral("password"))] {
     return QVariant(crypto::verifyPassword(hash, password));
   };
   return Response::afterWorker(work, [this, userId, source](const QVariant& matches) {
-    requirePassword(userId, source, matches.toBool(), HttpError(403, QStringLiteral("Wrong password")));
+    requirePassword(userId, source, CredentialCheck::PasswordUse::recheck, matches.toBool(),
+                    HttpError(403, QStringLiteral("Wrong password")));
     const QStringList files = stores_.songs.mediaFilesOf(userId);
     stores_.sessions.endAll(userId, [&] { stores_.accounts.remove(userId); });
     removeMediaFiles(context_, files);

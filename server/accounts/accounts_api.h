@@ -63,7 +63,8 @@ private:
   Response afterSignInCheck(const QString& userId, const QString& source, bool passwordMatches);
   // Counts a compared password from the source, at sign-in or re-checked (changing the password,
   // deleting the account); throws `wrong` when it is wrong, 429 while the account is locked.
-  void requirePassword(const QString& userId, const QString& source, bool matches, const HttpError& wrong);
+  void requirePassword(const QString& userId, const QString& source, CredentialCheck::PasswordUse use, bool matches,
+                       const HttpError& wrong);
   // Every attempt at an account route spends one of its source's attempts; none left: 429.
   Handler attempt(Response (AccountsApi::*route)(Request&));
   // The refusal of a password re-check or sign-in while the account is locked for the source.

@@ -19,16 +19,25 @@ constexpr qint64 day = 24 * hour;
 
 }  // namespace
 
-bool CredentialCheck::passwordLocked(const QString& userId, const QString& source) const
+QStringList CredentialCheck::passwordScopes(const QString& source, PasswordUse use)
 {
-  return lockedIn(userId, {sourceScope(source), everySource, secondStepCodes});
+  if (use == PasswordUse::recheck)
+    return {sourceScope(source)};
+  return {sourceScope(source), secondStepCodes};
 }
 
-CredentialCheck::Outcome CredentialCheck::settlePassword(const QString& userId, const QString& source, bool matches)
+bool CredentialCheck::passwordLocked(const QString& userId, const QString& source, PasswordUse use) const
 {
-  if (lockedIn(userId, {everySource, secondStepCodes}))
+  return lockedIn(userId, passwordScopes(source, use));
+}
+
+CredentialCheck::Outcome CredentialCheck::settlePassword(const QString& userId, const QString& source, PasswordUse use,
+                                                         bool matches)
+{
+  if (use == PasswordUse::signIn && lockedIn(userId, {secondStepCodes}))
     return Outcome::locked;
-  const Rule perSource{limits_.wrongPasswordsPerSource, limits_.lockSeconds, limits_.lockSeconds};
+  const bool slowedDown = lockedIn(userId, {everySource});
+  const Rule perSource{slowedDown ? 1 : limits_.wrongPasswordsPerSource, limits_.lockSeconds, limits_.lockSeconds};
   const Outcome outcome = judge(userId, sourceScope(source), perSource, [matches] { return matches; });
   if (outcome == Outcome::wrong && count(userId, everySource, hour) >= limits_.wrongPasswordsPerAccountHour)
     lock(userId, everySource, limits_.lockSeconds);
@@ -66,18 +75,20 @@ int CredentialCheck::count(const QString& userId, const QString& scope, qint64 w
 {
   const qint64 now = context_.nowSeconds();
   QSqlQuery counted = context_.db.run(
+      // Nothing is counted for an account deleted meanwhile (its row would break the foreign key).
       QStringLiteral("INSERT INTO sign_in_failures (user_id, scope, window_start, failures, locked_until) "
-                     "VALUES (?, ?, ?, 1, 0) ON CONFLICT (user_id, scope) DO UPDATE SET "
+                     "SELECT id, ?, ?, 1, 0 FROM users WHERE id = ? ON CONFLICT (user_id, scope) DO UPDATE SET "
                      "failures = CASE WHEN sign_in_failures.window_start > ? THEN sign_in_failures.failures + 1 ELSE 1 END, "
                      "window_start = CASE WHEN sign_in_failures.window_start > ? THEN sign_in_failures.window_start "
                      "ELSE excluded.window_start END "
                      "RETURNING failures"),
-      {userId, scope, now, now - windowSeconds, now - windowSeconds});
+      {scope, now, userId, now - windowSeconds, now - windowSeconds});
   return counted.next() ? counted.value(0).toInt() : 0;
 }
 
 bool CredentialCheck::lockedIn(const QString& userId, const QStringList& scopes) const
 {
+  Q_ASSERT(!scopes.isEmpty());
   QStringList marks;
   QVariantList values{userId};
   for (const QString& scope : scopes) {

@@ -19,14 +19,20 @@ namespace orvane::server {
 class CredentialCheck {
 public:
   enum class Outcome { accepted, wrong, locked };
+  // A password given to sign in, or re-checked in a signed-in session (changing the password,
+  // deleting the account): the locks of the sign-in (authenticator codes) do not close the owner's
+  // own session off from changing a password someone else knows.
+  enum class PasswordUse { signIn, recheck };
 
   CredentialCheck(ServerContext& context, const AccountLimits& limits) : context_(context), limits_(limits) {}
 
   // Asked before a password is hashed, so a locked account costs no work.
-  bool passwordLocked(const QString& userId, const QString& source) const;
-  // After a password from the source was compared (sign-in or re-check). A right password is
-  // refused as well while the account is locked for the source.
-  Outcome settlePassword(const QString& userId, const QString& source, bool matches);
+  bool passwordLocked(const QString& userId, const QString& source, PasswordUse use) const;
+  // After a password from the source was compared. A right password is refused as well while
+  // the account is locked for the source. Once wrong passwords from all sources together reach
+  // the ceiling, each source gets one try per lock time: guessing slows down for everyone, but
+  // nobody can lock the owner out.
+  Outcome settlePassword(const QString& userId, const QString& source, PasswordUse use, bool matches);
   // Judges an authenticator or recovery code (codeIsRight runs only when the guess may be
   // judged). Too many wrong ones lock the account's sign-in for every source.
   Outcome checkSecondStep(const QString& userId, const std::function<bool()>& codeIsRight);
@@ -46,6 +52,8 @@ private:
     qint64 windowSeconds;
     qint64 lockSeconds;
   };
+  // The scopes whose lock refuses a password: the source's first.
+  static QStringList passwordScopes(const QString& source, PasswordUse use);
   Outcome judge(const QString& userId, const QString& scope, const Rule& rule, const std::function<bool()>& isRight);
   // Counts one guess at the scope, in a new window once the last has passed; returns the count.
   int count(const QString& userId, const QString& scope, qint64 windowSeconds);

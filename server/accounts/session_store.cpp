@@ -7,7 +7,7 @@
 
 namespace orvane::server {
 
-QString SessionStore::userForToken(const QString& token) const
+QString SessionStore::userForToken(const QString& token)
 {
   if (token.isEmpty())
     return {};

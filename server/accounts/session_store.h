@@ -20,7 +20,7 @@ public:
   void onEnded(std::function<void(const QString& userId)> listener) { ended_ = std::move(listener); }
 
   // The account of a live session token, or empty; a use refreshes the session.
-  QString userForToken(const QString& token) const;
+  QString userForToken(const QString& token);
   // A new session of the account; returns its token.
   QString open(const QString& userId);
   void end(const QString& token);

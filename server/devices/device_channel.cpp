@@ -57,7 +57,7 @@ struct DeviceChannel::Device {
   std::unique_ptr<QTimer> silence;
 };
 
-DeviceChannel::DeviceChannel(const SessionStore& sessions, ChannelRelay* relay, QObject* parent)
+DeviceChannel::DeviceChannel(SessionStore& sessions, ChannelRelay* relay, QObject* parent)
     : QObject(parent),
       sessions_(sessions),
       relay_(relay),

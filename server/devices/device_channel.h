@@ -34,7 +34,7 @@ public:
   static constexpr std::chrono::seconds closeGrace{5};
 
   // With a relay, the devices of the other servers of the same database count too.
-  explicit DeviceChannel(const SessionStore& sessions, ChannelRelay* relay = nullptr, QObject* parent = nullptr);
+  explicit DeviceChannel(SessionStore& sessions, ChannelRelay* relay = nullptr, QObject* parent = nullptr);
   ~DeviceChannel() override;
 
   // An upgrade request to the channel's path, before the handshake: refused with 401 without a
@@ -67,7 +67,7 @@ private:
   void closeDetached(Device* device, QWebSocketProtocol::CloseCode code, const QString& reason);
   Device* find(const QString& userId, const QString& deviceId) const;
 
-  const SessionStore& sessions_;
+  SessionStore& sessions_;
   ChannelRelay* relay_;
   QWebSocketServer handshakes_;
   std::vector<std::unique_ptr<Device>> devices_;

@@ -35,9 +35,11 @@ void UpgradeGate::refuse(QTcpSocket* socket, const QByteArray& status)
   socket->disconnectFromHost();
 }
 
-UpgradeGate::UpgradeGate(QString channelPath, UpgradeTaker takeUpgrade, ConnectionTaker takeHttp, QObject* parent)
+UpgradeGate::UpgradeGate(QString channelPath, ConnectionCount& connections, UpgradeTaker takeUpgrade,
+                         ConnectionTaker takeHttp, QObject* parent)
     : QTcpServer(parent),
       requestPrefix_("GET " + channelPath.toUtf8()),
+      connections_(connections),
       takeUpgrade_(std::move(takeUpgrade)),
       takeHttp_(std::move(takeHttp))
 {
@@ -48,6 +50,11 @@ void UpgradeGate::incomingConnection(qintptr descriptor)
   auto* socket = new QTcpSocket(this);
   if (!socket->setSocketDescriptor(descriptor)) {
     delete socket;
+    return;
+  }
+  if (!connections_.admit(socket)) {
+    socket->abort();
+    socket->deleteLater();
     return;
   }
   connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspect(socket); });

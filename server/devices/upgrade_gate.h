@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/connection_count.h"
+
 #include <QTcpServer>
 
 #include <functional>
@@ -16,7 +18,9 @@ public:
   using UpgradeTaker = std::function<void(QTcpSocket* socket, const QUrl& target, const QByteArray& authorization)>;
   using ConnectionTaker = std::function<void(QTcpSocket* socket)>;
 
-  UpgradeGate(QString channelPath, UpgradeTaker takeUpgrade, ConnectionTaker takeHttp, QObject* parent = nullptr);
+  // A connection over the count's limits is closed at once, before anything of it is read.
+  UpgradeGate(QString channelPath, ConnectionCount& connections, UpgradeTaker takeUpgrade, ConnectionTaker takeHttp,
+              QObject* parent = nullptr);
 
   // Answers a request with the status and no body, closes the connection and lets the socket go.
   static void refuse(QTcpSocket* socket, const QByteArray& status);
@@ -29,6 +33,7 @@ private:
   void handOver(QTcpSocket* socket);
 
   QByteArray requestPrefix_;
+  ConnectionCount& connections_;
   UpgradeTaker takeUpgrade_;
   ConnectionTaker takeHttp_;
 };

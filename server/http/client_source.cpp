@@ -1,5 +1,8 @@
 #include "client_source.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace orvane::server {
 
 namespace {
@@ -11,33 +14,54 @@ QHostAddress plainAddress(const QHostAddress& address)
   return isIpv4 ? QHostAddress(ipv4) : address;
 }
 
-bool isTrusted(const QHostAddress& address, const QList<QHostAddress>& trustedProxies)
+// "1.2.3.4", "1.2.3.4:5678", "2001:db8::1" or "[2001:db8::1]:443".
+QHostAddress forwardedAddress(QByteArray entry)
+{
+  entry = entry.trimmed();
+  if (entry.startsWith('['))
+    entry = entry.mid(1, entry.indexOf(']') - 1);
+  else if (entry.count(':') == 1)
+    entry = entry.left(entry.indexOf(':'));
+  return QHostAddress(QString::fromLatin1(entry));
+}
+
+}  // namespace
+
+QHostAddress sourceAddress(const QHostAddress& address)
+{
+  const QHostAddress plain = plainAddress(address);
+  if (plain.protocol() != QAbstractSocket::IPv6Protocol)
+    return plain;
+  Q_IPV6ADDR network = plain.toIPv6Address();
+  std::fill(std::begin(network.c) + 8, std::end(network.c), quint8(0));
+  return QHostAddress(network);
+}
+
+bool isTrustedProxy(const QHostAddress& address, const QList<QHostAddress>& trustedProxies)
 {
   for (const QHostAddress& proxy : trustedProxies) {
-    if (plainAddress(proxy) == address)
+    if (plainAddress(proxy) == plainAddress(address))
       return true;
   }
   return false;
 }
 
-}  // namespace
-
 QHostAddress clientSource(const QHostAddress& peer, const QByteArray& forwardedFor, const QList<QHostAddress>& trustedProxies)
 {
   QHostAddress source = plainAddress(peer);
-  if (!isTrusted(source, trustedProxies))
-    return source;
+  if (!isTrustedProxy(source, trustedProxies))
+    return sourceAddress(source);
   const QList<QByteArray> hops = forwardedFor.split(',');
   for (auto hop = hops.crbegin(); hop != hops.crend(); ++hop) {
-    const QHostAddress claimed(QString::fromLatin1(hop->trimmed()));
+    const QHostAddress claimed = forwardedAddress(*hop);
     // An entry that is no address stops the walk: nothing left of it can be believed.
     if (claimed.isNull())
       break;
     source = plainAddress(claimed);
-    if (!isTrusted(source, trustedProxies))
+    if (!isTrustedProxy(source, trustedProxies))
       break;
   }
-  return source;
+  return sourceAddress(source);
 }
 
 }  // namespace orvane::server

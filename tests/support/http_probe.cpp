@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 namespace orvane::testing {
 
@@ -25,7 +26,7 @@ ProbeReply HttpProbe::send(const QByteArray& method, const QString& pathAndQuery
                            const QString& token, const QList<QPair<QByteArray, QByteArray>>& headers) const
 {
   if (!source_.isNull())
-    return sendFromSource(method, pathAndQuery, body, token, headers);
+    return sendAtOnce(1, method, pathAndQuery, body, token, headers).first();
   QNetworkAccessManager manager;
   QNetworkRequest request(QUrl(baseUrl_ + pathAndQuery));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -48,16 +49,11 @@ ProbeReply HttpProbe::send(const QByteArray& method, const QString& pathAndQuery
   return result;
 }
 
-// Qt's HTTP client cannot choose its source address, so this one speaks HTTP/1.1 itself: one
-// request, then the reply read until the server closes.
-ProbeReply HttpProbe::sendFromSource(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body,
-                                     const QString& token, const QList<QPair<QByteArray, QByteArray>>& headers) const
+namespace {
+
+QByteArray rawRequest(const QUrl& base, const QByteArray& method, const QString& pathAndQuery, const QByteArray& body,
+                      const QString& token, const QList<QPair<QByteArray, QByteArray>>& headers)
 {
-  const QUrl base(baseUrl_);
-  QTcpSocket socket;
-  if (!socket.bind(source_))
-    return {};
-  socket.connectToHost(base.host(), static_cast<quint16>(base.port()));
   QByteArray head = method + ' ' + pathAndQuery.toUtf8() + " HTTP/1.1\r\nHost: " + base.authority().toUtf8() +
                     "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
   if (!body.isEmpty())
@@ -66,13 +62,11 @@ ProbeReply HttpProbe::sendFromSource(const QByteArray& method, const QString& pa
     head += "Authorization: Bearer " + token.toUtf8() + "\r\n";
   for (const auto& [name, value] : headers)
     head += name + ": " + value + "\r\n";
-  socket.write(head + "\r\n" + body);
-  QByteArray received;
-  runUntil([&] {
-    received += socket.readAll();
-    return socket.state() == QAbstractSocket::UnconnectedState;
-  });
-  received += socket.readAll();
+  return head + "\r\n" + body;
+}
+
+ProbeReply parsedReply(const QByteArray& received)
+{
   const qsizetype end = received.indexOf("\r\n\r\n");
   if (end < 0)
     return {};
@@ -86,6 +80,39 @@ ProbeReply HttpProbe::sendFromSource(const QByteArray& method, const QString& pa
   }
   reply.body = received.mid(end + 4);
   return reply;
+}
+
+}  // namespace
+
+// Qt's HTTP client cannot choose its source address, nor send many requests at once on as many
+// connections, so this one speaks HTTP/1.1 itself: each request on a connection of its own, the
+// replies read until the server closes.
+QList<ProbeReply> HttpProbe::sendAtOnce(int count, const QByteArray& method, const QString& pathAndQuery, const QByteArray& body,
+                                        const QString& token, const QList<QPair<QByteArray, QByteArray>>& headers) const
+{
+  const QUrl base(baseUrl_);
+  const QByteArray request = rawRequest(base, method, pathAndQuery, body, token, headers);
+  std::vector<std::unique_ptr<QTcpSocket>> sockets;
+  for (int i = 0; i < count; ++i) {
+    sockets.push_back(std::make_unique<QTcpSocket>());
+    if (!source_.isNull())
+      sockets.back()->bind(source_);
+    sockets.back()->connectToHost(base.host(), static_cast<quint16>(base.port()));
+    sockets.back()->write(request);
+  }
+  QList<QByteArray> received(count);
+  runUntil([&] {
+    bool closed = true;
+    for (int i = 0; i < count; ++i) {
+      received[i] += sockets[static_cast<std::size_t>(i)]->readAll();
+      closed = closed && sockets[static_cast<std::size_t>(i)]->state() == QAbstractSocket::UnconnectedState;
+    }
+    return closed;
+  });
+  QList<ProbeReply> replies;
+  for (int i = 0; i < count; ++i)
+    replies << parsedReply(received[i] + sockets[static_cast<std::size_t>(i)]->readAll());
+  return replies;
 }
 
 ProbeReply HttpProbe::postJson(const QString& path, const QJsonObject& body, const QString& token) const

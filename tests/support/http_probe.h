@@ -31,11 +31,11 @@ public:
                   const QString& token = {}, const QList<QPair<QByteArray, QByteArray>>& headers = {}) const;
   ProbeReply get(const QString& path, const QString& token = {}) const { return send("GET", path, {}, token); }
   ProbeReply postJson(const QString& path, const QJsonObject& body, const QString& token = {}) const;
+  // The same request on `count` connections at once, as a crowd of clients sends it.
+  QList<ProbeReply> sendAtOnce(int count, const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
+                               const QString& token = {}, const QList<QPair<QByteArray, QByteArray>>& headers = {}) const;
 
 private:
-  ProbeReply sendFromSource(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body,
-                            const QString& token, const QList<QPair<QByteArray, QByteArray>>& headers) const;
-
   QString baseUrl_;
   QHostAddress source_;
 };

@@ -72,16 +72,34 @@ TEST_F(AccountGuessing, ForwardedAddressesAreSourcesOnlyBehindATrustedProxy)
   EXPECT_EQ(signInFrom(direct, other, other.password, "192.0.2.99").status, 429);
 }
 
-TEST_F(AccountGuessing, GuessesSpreadOverSourcesMeetTheAccountsCeiling)
+// A guesser spread over many addresses meets a limit too, without locking the owner out.
+TEST_F(AccountGuessing, PastTheAccountsCeilingEverySourceGetsOneTryPerLockTime)
 {
   const Account account = newAccount();
   const HttpProbe proxy = from("127.0.0.1");
   for (int source = 0; source < accountCeiling / 4; ++source)
     guessWrong(proxy, account, 4, "203.0.113." + QByteArray::number(source));
-  EXPECT_EQ(signInFrom(proxy, account, account.password, "203.0.113.200").status, 429)
-      << "no source of its own reached five, all of them together reached the ceiling";
-  advanceServerClock(15 * 60 + 1);
-  EXPECT_EQ(signInFrom(proxy, account, account.password, "203.0.113.200").status, 200);
+  EXPECT_EQ(signInFrom(proxy, account, account.password, "203.0.113.0").status, 429)
+      << "a source that has guessed waits, though it made fewer than five guesses";
+  EXPECT_EQ(signInFrom(proxy, account, QStringLiteral("wrong guess"), "203.0.113.50").status, 401);
+  EXPECT_EQ(signInFrom(proxy, account, account.password, "203.0.113.50").status, 429) << "one try, then wait";
+  EXPECT_EQ(signInFrom(proxy, account, account.password, "203.0.113.200").status, 200) << "the owner still gets in";
+}
+
+// Guesses sent side by side are each counted before any is judged.
+TEST_F(AccountGuessing, GuessesSentAtOnceGetNoMoreTries)
+{
+  const Account account = newAccount();
+  const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("email"), account.email},
+                                                    {QStringLiteral("password"), QStringLiteral("wrong guess")}})
+                              .toJson();
+  int judged = 0;
+  for (const ProbeReply& reply : from("127.0.0.7").sendAtOnce(16, "POST", QStringLiteral("/auth/login"), body)) {
+    judged += reply.status == 401;
+    // Refused as locked, or as busy when the hashing pool was full.
+    EXPECT_TRUE(reply.status == 401 || reply.status == 429 || reply.status == 503) << reply.status;
+  }
+  EXPECT_LE(judged, 5) << "wrong passwords beyond the limit were looked at";
 }
 
 TEST_F(AccountGuessing, PasswordRechecksCountLikeSignInsFromTheirSource)

@@ -83,6 +83,24 @@ TEST_F(AccountLimits, TenWrongResetCodesADayRefuseEveryCodeOfTheAccount)
   EXPECT_EQ(resetWith(http(), account.email, ServerLog::resetCodeFor(account.email)).status, 204);
 }
 
+// Guesses sent side by side are each counted before any is judged: of a crowd at one code, only
+// the code's five reach the account's count of wrong codes.
+TEST_F(AccountLimits, ResetCodeGuessesSentAtOnceGetNoMoreTries)
+{
+  ServerLog log;
+  const Account account = newAccount();
+  askForResetCode(http(), account.email);
+  const QByteArray guess = QJsonDocument(QJsonObject{{QStringLiteral("email"), account.email},
+                                                     {QStringLiteral("code"), QStringLiteral("AAAA-AAAA-AA")},
+                                                     {QStringLiteral("new_password"), QStringLiteral("after reset")}})
+                               .toJson();
+  for (const ProbeReply& reply : http().sendAtOnce(16, "POST", QStringLiteral("/auth/reset-password"), guess))
+    EXPECT_EQ(reply.status, 400);
+  const QVariant judged = app().context().db.scalar(
+      QStringLiteral("SELECT failures FROM sign_in_failures WHERE user_id = ? AND scope = 'reset code'"), {account.id});
+  EXPECT_LE(judged.toInt(), 5);
+}
+
 TEST_F(AccountLimits, SessionsEndAfterThirtyDaysWithoutUseAndArePurged)
 {
   const Account account = newAccount();

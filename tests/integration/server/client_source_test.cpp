@@ -26,7 +26,10 @@ TEST(ClientSource, ForwardedAddressesAreBelievedOnlyFromTrustedProxies)
       {"trusted proxies in a chain are skipped", "10.0.0.1", "1.2.3.4,198.51.100.7 , 10.0.0.2", "198.51.100.7"},
       {"a trusted proxy without the header is the source", "10.0.0.1", "", "10.0.0.1"},
       {"a damaged entry ends the walk", "10.0.0.1", "198.51.100.7, not-an-address", "10.0.0.1"},
-      {"IPv6 clients are named as they are", "10.0.0.1", "2001:db8::1", "2001:db8::1"},
+      {"an IPv6 client counts as its /64 network", "10.0.0.1", "2001:db8:0:7:1:2:3:4", "2001:db8:0:7::"},
+      {"a forwarded IPv4 entry may carry a port", "10.0.0.1", "198.51.100.7:5678", "198.51.100.7"},
+      {"a forwarded IPv6 entry may carry a port", "10.0.0.1", "[2001:db8::1]:443", "2001:db8::"},
+      {"a direct IPv6 client counts as its /64 network", "2001:db8:0:9::5", "", "2001:db8:0:9::"},
       {"IPv4 on an IPv6 socket counts as IPv4", "::ffff:127.0.0.2", "", "127.0.0.2"},
       {"a mapped trusted proxy is still trusted", "::ffff:10.0.0.2", "203.0.113.9", "203.0.113.9"},
   };

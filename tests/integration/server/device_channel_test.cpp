@@ -72,6 +72,7 @@ TEST_F(DeviceChannelTest, MissingTokenIsRefusedAndAValidOneUpgrades)
   // Older clients send the token in the address.
   EXPECT_TRUE(upgradeAnswer(QStringLiteral("/devices/remote?device_id=a1&token=") + token)
                   .startsWith("HTTP/1.1 101"));
+  EXPECT_TRUE(upgradeAnswer(QStringLiteral("/devices/remote?device_id=a1&token=not-a-session")).startsWith("HTTP/1.1 401"));
   // The header wins: a wrong bearer token is refused even beside a good one in the address.
   EXPECT_TRUE(upgradeAnswer(QStringLiteral("/devices/remote?device_id=a1&token=") + token, QStringLiteral("stolen"))
                   .startsWith("HTTP/1.1 401"));

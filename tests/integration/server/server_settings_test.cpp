@@ -151,33 +151,55 @@ TEST(ServerSettings, AFullHashingQueueAnswersBusyAtOnce)
   options.accounts.attemptBurstPerSource = 1'000;
   Server server(options);
   const QByteArray body = R"({"email":"nobody@example.test","password":"any guess"})";
-  const QByteArray request = "POST /auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                             "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
-                             "\r\n\r\n" + body;
-  std::vector<std::unique_ptr<QTcpSocket>> clients;
-  for (int client = 0; client < 24; ++client) {
-    clients.push_back(std::make_unique<QTcpSocket>());
-    clients.back()->connectToHost(QHostAddress::LocalHost, QUrl(server.app->baseUrl()).port());
-    clients.back()->write(request);
-  }
-  QList<QByteArray> answers(clients.size());
-  runUntil([&] {
-    bool all = true;
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-      answers[i] += clients[i]->readAll();
-      all = all && clients[i]->state() == QAbstractSocket::UnconnectedState;
-    }
-    return all;
-  });
   int busy = 0;
   int answered = 0;
-  for (const QByteArray& answer : answers) {
-    busy += answer.startsWith("HTTP/1.1 503") && answer.contains("The server is busy. Try again in a moment.");
-    answered += answer.startsWith("HTTP/1.1 401");
+  for (const ProbeReply& reply : server.http->sendAtOnce(24, "POST", QStringLiteral("/auth/login"), body)) {
+    busy += reply.status == 503 && reply.detail() == QStringLiteral("The server is busy. Try again in a moment.");
+    answered += reply.status == 401;
   }
   EXPECT_GT(busy, 0);
   EXPECT_GT(answered, 0);
   EXPECT_EQ(busy + answered, 24) << "every client got one of the two answers";
+}
+
+// A connection that has been answered once and is kept alive, from the given loopback address;
+// one that the server refused at accept is closed without an answer.
+std::unique_ptr<QTcpSocket> keptConnection(const server::ServerApp& app, const char* source)
+{
+  auto socket = std::make_unique<QTcpSocket>();
+  socket->bind(QHostAddress(QString::fromLatin1(source)));
+  socket->connectToHost(QHostAddress::LocalHost, QUrl(app.baseUrl()).port());
+  socket->write("GET /s/none HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  QByteArray answer;
+  runUntil([&] {
+    answer += socket->readAll();
+    return answer.contains("This link has ended.") || socket->state() == QAbstractSocket::UnconnectedState;
+  });
+  return socket;
+}
+
+bool answered(const std::unique_ptr<QTcpSocket>& socket) { return socket->state() == QAbstractSocket::ConnectedState; }
+
+TEST(ServerSettings, ConnectionsAreCappedPerSourceAndInAll)
+{
+  server::ServerOptions options = throwawayServerOptions();
+  options.connections = {3, 5};
+  Server server(options);
+  std::vector<std::unique_ptr<QTcpSocket>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(keptConnection(*server.app, "127.0.0.2"));
+    ASSERT_TRUE(answered(held.back())) << i;
+  }
+  EXPECT_FALSE(answered(keptConnection(*server.app, "127.0.0.2"))) << "a fourth from the same source is closed at once";
+  held.push_back(keptConnection(*server.app, "127.0.0.3"));
+  held.push_back(keptConnection(*server.app, "127.0.0.4"));
+  EXPECT_TRUE(answered(held.back()));
+  EXPECT_FALSE(answered(keptConnection(*server.app, "127.0.0.5"))) << "the server is full";
+
+  held.front()->disconnectFromHost();
+  ASSERT_TRUE(runUntil([&] { return held.front()->state() == QAbstractSocket::UnconnectedState; }));
+  // The server notices the close on its side before the slot is free again.
+  EXPECT_TRUE(runUntil([&] { return answered(keptConnection(*server.app, "127.0.0.2")); }));
 }
 
 TEST(ServerSettings, ManyDemoSongsShareTheirFilesAndDeletingOneKeepsTheOthersPlaying)
