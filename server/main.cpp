@@ -151,6 +151,10 @@ int main(int argc, char** argv)
       QStringLiteral("Open connections one address may hold; trusted proxies only count in all (default %1).")
           .arg(defaults.connections.perSource),
       QStringLiteral("N"), QString::number(defaults.connections.perSource));
+  const QCommandLineOption maxDevices(QStringLiteral("max-devices"),
+                                      QStringLiteral("Devices of one account connected at once (default %1).")
+                                          .arg(defaults.devices.devicesPerAccount),
+                                      QStringLiteral("N"), QString::number(defaults.devices.devicesPerAccount));
   const QCommandLineOption registration(QStringLiteral("registration"),
                                         QStringLiteral("open: anyone may sign up; closed: accounts are added with "
                                                        "add-user (default open)."),
@@ -169,7 +173,7 @@ int main(int argc, char** argv)
   }
   parser.addOptions({config, data, database, host, port, demo, demoPassword, demoSongs, fault, faults, publicUrl, sendmail,
                      sessionDays, maxSong, chunk, trustedProxy, registration, lockMinutes, maxConnections,
-                     maxConnectionsPerSource});
+                     maxConnectionsPerSource, maxDevices});
   for (const QCommandLineOption& limit : limitSettings)
     parser.addOption(limit);
   parser.addPositionalArgument(QStringLiteral("command"),
@@ -252,6 +256,12 @@ int main(int argc, char** argv)
   options.accounts.lockSeconds = parser.value(lockMinutes).toLongLong(&lockOk) * 60;
   if (!lockOk || options.accounts.lockSeconds < 60) {
     std::fprintf(stderr, "Bad --lock-minutes\n");
+    return 2;
+  }
+  bool devicesOk = false;
+  options.devices.devicesPerAccount = parser.value(maxDevices).toInt(&devicesOk);
+  if (!devicesOk || options.devices.devicesPerAccount < 1) {
+    std::fprintf(stderr, "Bad --max-devices\n");
     return 2;
   }
   bool connectionsOk = false;

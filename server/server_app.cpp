@@ -50,7 +50,7 @@ ServerApp::ServerApp(const ServerOptions& options)
       relay_(database_.dialect() == Database::Dialect::postgresql
                  ? std::make_unique<ChannelRelay>(database_, [this] { return context_.now().toMSecsSinceEpoch(); })
                  : nullptr),
-      devices_(sessions_, relay_.get()),
+      devices_(sessions_, options.devices, relay_.get()),
       http_(router_, faults_, {options.idleConnectionLimit, options.headTimeLimit}, options.trustedProxies),
       connections_(options.connections, options.trustedProxies),
       loudness_(context_, songs_)

@@ -57,6 +57,7 @@ struct ServerOptions {
   QList<QHostAddress> trustedProxies;
   AccountLimits accounts;
   ConnectionCount::Limits connections;
+  DeviceChannel::Limits devices;
 };
 
 // The whole server in one object, so that tests run it in-process with their own clock.

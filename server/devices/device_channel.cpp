@@ -8,11 +8,15 @@
 #include "logging.h"
 #include "storage/slot_guard.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QNetworkRequest>
 #include <QWebSocket>
+
+#include <algorithm>
+#include <utility>
 
 namespace orvane::server {
 
@@ -53,13 +57,17 @@ struct DeviceChannel::Device {
   QString userId;
   QString token;
   ListedDevice listed;
+  double frameAllowance = 0;
+  QElapsedTimer sinceAllowance;
+  bool overflowing = false;
   std::unique_ptr<QWebSocket, void (*)(QWebSocket*)> socket{nullptr, [](QWebSocket* s) { s->deleteLater(); }};
   std::unique_ptr<QTimer> silence;
 };
 
-DeviceChannel::DeviceChannel(SessionStore& sessions, ChannelRelay* relay, QObject* parent)
+DeviceChannel::DeviceChannel(SessionStore& sessions, Limits limits, ChannelRelay* relay, QObject* parent)
     : QObject(parent),
       sessions_(sessions),
+      limits_(limits),
       relay_(relay),
       handshakes_(QStringLiteral("orvane-server"), QWebSocketServer::NonSecureMode)
 {
@@ -110,6 +118,12 @@ void DeviceChannel::takeUpgrade(QTcpSocket* socket, const QUrl& target, const QB
     UpgradeGate::refuse(socket, "400 Bad Request");
     return;
   }
+  if (atDeviceLimit(userId, admission.deviceId)) {
+    UpgradeGate::refuse(socket, "429 Too Many Requests",
+                        QStringLiteral("This account has %1 devices connected. Close Orvane Music on one of them first.")
+                            .arg(limits_.devicesPerAccount));
+    return;
+  }
   socket->setParent(this);
   // Frames are small and each one matters at once: held back until the one before is
   // acknowledged (Nagle), a state frame behind a position frame waited for the client's delayed
@@ -125,7 +139,8 @@ void DeviceChannel::join(QWebSocket* socket)
   const Admission admission = admissionOf(socket->requestUrl(), socket->request().rawHeader("Authorization"));
   QString userId;
   guardSlot(lcServerDevices(), "Checking a device's session", [&] { userId = sessions_.userForToken(admission.token); });
-  if (userId.isEmpty() || !isUsableDeviceId(admission.deviceId)) {
+  // Checked again: upgrades made side by side all passed the gate before any joined.
+  if (userId.isEmpty() || !isUsableDeviceId(admission.deviceId) || atDeviceLimit(userId, admission.deviceId)) {
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
     socket->deleteLater();
     return;
@@ -141,6 +156,8 @@ void DeviceChannel::join(QWebSocket* socket)
   device->listed = {admission.deviceId, admission.name.isEmpty() ? QStringLiteral("Unknown device") : admission.name,
                     admission.platform};
   device->socket.reset(socket);
+  device->frameAllowance = limits_.frameBurst;
+  device->sinceAllowance.start();
   device->silence = std::make_unique<QTimer>();
   device->silence->setSingleShot(true);
   device->silence->setInterval(silenceLimit);
@@ -209,10 +226,48 @@ void DeviceChannel::leave(Device* device)
   announceDevices(userId);
 }
 
-void DeviceChannel::endChannel(Device* device)
+void DeviceChannel::endChannel(Device* device) { drop(device, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Session ended")); }
+
+void DeviceChannel::drop(Device* device, QWebSocketProtocol::CloseCode code, const QString& reason)
 {
-  closeDetached(device, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Session ended"));
+  closeDetached(device, code, reason);
   leave(device);
+}
+
+bool DeviceChannel::atDeviceLimit(const QString& userId, const QString& deviceId) const
+{
+  const QList<ListedDevice> online = devicesOf(userId);
+  const bool known = std::any_of(online.begin(), online.end(), [&](const ListedDevice& d) { return d.id == deviceId; });
+  return !known && online.size() >= limits_.devicesPerAccount;
+}
+
+bool DeviceChannel::withinFrameRate(Device* device)
+{
+  const double refill = static_cast<double>(device->sinceAllowance.restart()) * limits_.framesPerSecond / 1000.0;
+  device->frameAllowance = std::min<double>(limits_.frameBurst, device->frameAllowance + refill);
+  if (device->frameAllowance < 1)
+    return false;
+  device->frameAllowance -= 1;
+  return true;
+}
+
+void DeviceChannel::send(Device* device, const QString& frame)
+{
+  device->socket->sendTextMessage(frame);
+  // Dropped after the current work: the caller may be walking the devices.
+  if (device->socket->bytesToWrite() > limits_.unsentBytes && !std::exchange(device->overflowing, true))
+    QMetaObject::invokeMethod(this, &DeviceChannel::dropOverflowing, Qt::QueuedConnection);
+}
+
+void DeviceChannel::dropOverflowing()
+{
+  std::vector<Device*> overflowing;
+  for (const auto& device : devices_) {
+    if (device->overflowing)
+      overflowing.push_back(device.get());
+  }
+  for (Device* device : overflowing)
+    drop(device, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Not reading"));
 }
 
 void DeviceChannel::sessionsEnded(const QString& userId)
@@ -245,7 +300,7 @@ void DeviceChannel::tellGone(const QString& userId, const QString& deviceId)
   const QString gone = goneFrame(deviceId);
   for (const auto& other : devices_) {
     if (other->userId == userId && other->listed.id != deviceId)
-      other->socket->sendTextMessage(gone);
+      send(other.get(), gone);
   }
 }
 
@@ -255,7 +310,7 @@ void DeviceChannel::deliver(const QString& userId, const QString& toDevice, cons
     if (device->userId != userId || device->listed.id == fromDevice)
       continue;
     if (toDevice.isEmpty() || device->listed.id == toDevice)
-      device->socket->sendTextMessage(frame);
+      send(device.get(), frame);
   }
 }
 
@@ -263,6 +318,10 @@ void DeviceChannel::receive(Device* device, const QString& text)
 {
   // The device is there, whatever becomes of its frame.
   device->silence->start();
+  if (!withinFrameRate(device)) {
+    drop(device, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Too many messages"));
+    return;
+  }
   // Without the database the frame is dropped, as its sender's session cannot be checked.
   guardSlot(lcServerDevices(), "Handling a device's frame", [&] { handle(device, text); });
 }
@@ -284,12 +343,17 @@ void DeviceChannel::handle(Device* device, const QString& text)
       return;
     const QString relayed = relayedCommand(device->listed.id, *frame);
     if (Device* target = find(device->userId, frame->to))
-      target->socket->sendTextMessage(relayed);
+      send(target, relayed);
     else if (relay_ && !relay_->serverOf(device->userId, frame->to).isEmpty())
       relay_->forward(device->userId, frame->to, device->listed.id, relayed);
     return;
   }
   case DeviceFrame::Kind::state: {
+    // Every other device of the account gets a copy: a state is small, or it ends its channel.
+    if (text.size() > limits_.stateFrameBytes / 3 && text.toUtf8().size() > limits_.stateFrameBytes) {
+      drop(device, QWebSocketProtocol::CloseCodeTooMuchData, QStringLiteral("message too big"));
+      return;
+    }
     const QString relayed = relayedState(device->listed.id, *frame);
     deliver(device->userId, {}, device->listed.id, relayed);
     if (relay_ && relay_->hasDevicesElsewhere(device->userId))
@@ -304,7 +368,7 @@ void DeviceChannel::announceDevices(const QString& userId)
   const QString frame = devicesFrame(devicesOf(userId));
   for (const auto& device : devices_) {
     if (device->userId == userId)
-      device->socket->sendTextMessage(frame);
+      send(device.get(), frame);
   }
 }
 

@@ -33,8 +33,21 @@ public:
   // A channel the server closes gets this long to answer the close before it is cut.
   static constexpr std::chrono::seconds closeGrace{5};
 
+  // What one account and one device may take of the server.
+  struct Limits {
+    int devicesPerAccount = 10;
+    // The app's state frames are a few hundred bytes; commands carry queues and may be larger.
+    qsizetype stateFrameBytes = 64 * 1024;
+    // Frames a device may send: a burst, then so many a second.
+    int frameBurst = 40;
+    int framesPerSecond = 20;
+    // Data waiting to go to a device that does not read; past it the device is dropped (it
+    // connects again and gets a fresh state).
+    qint64 unsentBytes = 1024 * 1024;
+  };
+
   // With a relay, the devices of the other servers of the same database count too.
-  explicit DeviceChannel(SessionStore& sessions, ChannelRelay* relay = nullptr, QObject* parent = nullptr);
+  explicit DeviceChannel(SessionStore& sessions, Limits limits, ChannelRelay* relay = nullptr, QObject* parent = nullptr);
   ~DeviceChannel() override;
 
   // An upgrade request to the channel's path, before the handshake: refused with 401 without a
@@ -56,6 +69,13 @@ private:
   void join(QWebSocket* socket);
   void leave(Device* device);
   void endChannel(Device* device);
+  void drop(Device* device, QWebSocketProtocol::CloseCode code, const QString& reason);
+  // Whether the account already has as many devices as it may, this one not among them.
+  bool atDeviceLimit(const QString& userId, const QString& deviceId) const;
+  // Takes one of the device's frames; false when it has sent too many.
+  bool withinFrameRate(Device* device);
+  void send(Device* device, const QString& frame);
+  void dropOverflowing();
   void dropEndedSessions(const QString& userId);
   void receive(Device* device, const QString& text);
   void handle(Device* device, const QString& text);
@@ -68,6 +88,7 @@ private:
   Device* find(const QString& userId, const QString& deviceId) const;
 
   SessionStore& sessions_;
+  Limits limits_;
   ChannelRelay* relay_;
   QWebSocketServer handshakes_;
   std::vector<std::unique_ptr<Device>> devices_;

@@ -2,6 +2,8 @@
 
 #include "http/request_reader.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -28,10 +30,13 @@ bool asksForWebSocket(const QByteArray& head) { return fieldOf(head, "upgrade").
 
 }  // namespace
 
-void UpgradeGate::refuse(QTcpSocket* socket, const QByteArray& status)
+void UpgradeGate::refuse(QTcpSocket* socket, const QByteArray& status, const QString& detail)
 {
   connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-  socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  const QByteArray body =
+      detail.isEmpty() ? QByteArray() : QJsonDocument(QJsonObject{{QStringLiteral("detail"), detail}}).toJson(QJsonDocument::Compact);
+  socket->write("HTTP/1.1 " + status + (body.isEmpty() ? QByteArray() : "\r\nContent-Type: application/json") +
+                "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
   socket->disconnectFromHost();
 }
 

@@ -22,8 +22,9 @@ public:
   UpgradeGate(QString channelPath, ConnectionCount& connections, UpgradeTaker takeUpgrade, ConnectionTaker takeHttp,
               QObject* parent = nullptr);
 
-  // Answers a request with the status and no body, closes the connection and lets the socket go.
-  static void refuse(QTcpSocket* socket, const QByteArray& status);
+  // Answers a request with the status (and a JSON "detail" when given), closes the connection and
+  // lets the socket go.
+  static void refuse(QTcpSocket* socket, const QByteArray& status, const QString& detail = {});
 
 protected:
   void incomingConnection(qintptr descriptor) override;

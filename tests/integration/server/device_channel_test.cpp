@@ -170,6 +170,34 @@ TEST_F(DeviceChannelTest, BadFramesAreIgnoredAndOnlyAnOversizedOneEndsItsSender)
   EXPECT_EQ(quiet->listedIds(), QStringList{QStringLiteral("quiet")});
 }
 
+// One account must not make the server copy large frames to many devices without end.
+TEST_F(DeviceChannelTest, AnAccountHasTenDevicesAndEachSmallStatesAtAModestRate)
+{
+  const Account account = newAccount();
+  std::vector<std::unique_ptr<ChannelClient>> devices;
+  for (int i = 0; i < 10; ++i)
+    devices.push_back(device(account, QStringLiteral("d%1").arg(i)));
+  const QByteArray refused = upgradeAnswer(QStringLiteral("/devices/remote?device_id=eleventh"), account.token);
+  EXPECT_TRUE(refused.startsWith("HTTP/1.1 429")) << refused.toStdString();
+  EXPECT_TRUE(refused.contains("This account has 10 devices connected. Close Orvane Music on one of them first."));
+  EXPECT_TRUE(upgradeAnswer(QStringLiteral("/devices/remote?device_id=d3"), account.token).startsWith("HTTP/1.1 101"))
+      << "a device that is already there may connect again";
+
+  ChannelClient& big = *devices[0];
+  const QJsonObject largeState{{QStringLiteral("type"), QStringLiteral("state")},
+                               {QStringLiteral("data"), QJsonObject{{QStringLiteral("pad"), QString(64 * 1024, u'x')}}}};
+  big.send(largeState);
+  ASSERT_TRUE(runUntil([&] { return big.closed; }));
+  EXPECT_EQ(big.socket->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+
+  ChannelClient& chatty = *devices[1];
+  for (int frame = 0; frame < 200 && !chatty.closed; ++frame)
+    chatty.send({{QStringLiteral("type"), QStringLiteral("ping")}});
+  ASSERT_TRUE(runUntil([&] { return chatty.closed; }));
+  EXPECT_EQ(chatty.socket->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+  EXPECT_FALSE(devices[2]->closed) << "the others stay";
+}
+
 TEST_F(DeviceChannelTest, ASecondConnectionOfADeviceReplacesTheFirst)
 {
   const Account account = newAccount();
