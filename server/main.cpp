@@ -151,6 +151,14 @@ int main(int argc, char** argv)
       QStringLiteral("Open connections one address may hold; trusted proxies only count in all (default %1).")
           .arg(defaults.connections.perSource),
       QStringLiteral("N"), QString::number(defaults.connections.perSource));
+  const QCommandLineOption quota(QStringLiteral("quota-mb"),
+                                 QStringLiteral("What one account's songs and uploads may take of the disk; 0: "
+                                                "no limit (default 0)."),
+                                 QStringLiteral("MB"), QStringLiteral("0"));
+  const QCommandLineOption maxUnfinished(QStringLiteral("max-unfinished-uploads"),
+                                         QStringLiteral("Uploads one account may have open at once (default %1).")
+                                             .arg(defaults.uploads.unfinishedPerAccount),
+                                         QStringLiteral("N"), QString::number(defaults.uploads.unfinishedPerAccount));
   const QCommandLineOption maxDevices(QStringLiteral("max-devices"),
                                       QStringLiteral("Devices of one account connected at once (default %1).")
                                           .arg(defaults.devices.devicesPerAccount),
@@ -173,7 +181,7 @@ int main(int argc, char** argv)
   }
   parser.addOptions({config, data, database, host, port, demo, demoPassword, demoSongs, fault, faults, publicUrl, sendmail,
                      sessionDays, maxSong, chunk, trustedProxy, registration, lockMinutes, maxConnections,
-                     maxConnectionsPerSource, maxDevices});
+                     maxConnectionsPerSource, maxDevices, quota, maxUnfinished});
   for (const QCommandLineOption& limit : limitSettings)
     parser.addOption(limit);
   parser.addPositionalArgument(QStringLiteral("command"),
@@ -256,6 +264,14 @@ int main(int argc, char** argv)
   options.accounts.lockSeconds = parser.value(lockMinutes).toLongLong(&lockOk) * 60;
   if (!lockOk || options.accounts.lockSeconds < 60) {
     std::fprintf(stderr, "Bad --lock-minutes\n");
+    return 2;
+  }
+  bool quotaOk = false;
+  bool unfinishedOk = false;
+  options.uploads.quotaBytes = parser.value(quota).toLongLong(&quotaOk) * UploadLimits::mebibyte;
+  options.uploads.unfinishedPerAccount = parser.value(maxUnfinished).toInt(&unfinishedOk);
+  if (!quotaOk || !unfinishedOk || options.uploads.quotaBytes < 0 || options.uploads.unfinishedPerAccount < 1) {
+    std::fprintf(stderr, "Bad --quota-mb or --max-unfinished-uploads\n");
     return 2;
   }
   bool devicesOk = false;

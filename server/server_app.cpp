@@ -51,7 +51,9 @@ ServerApp::ServerApp(const ServerOptions& options)
                  ? std::make_unique<ChannelRelay>(database_, [this] { return context_.now().toMSecsSinceEpoch(); })
                  : nullptr),
       devices_(sessions_, options.devices, relay_.get()),
-      http_(router_, faults_, {options.idleConnectionLimit, options.headTimeLimit}, options.trustedProxies),
+      http_(router_, faults_,
+            {options.idleConnectionLimit, options.headTimeLimit, options.bodyRateWindow, options.minBodyBytesPerSecond},
+            options.trustedProxies),
       connections_(options.connections, options.trustedProxies),
       loudness_(context_, songs_)
 {

@@ -51,6 +51,9 @@ struct ServerOptions {
   std::chrono::milliseconds idleConnectionLimit{std::chrono::seconds(60)};
   // A request's head must arrive whole within this long of its first byte.
   std::chrono::milliseconds headTimeLimit{std::chrono::seconds(20)};
+  // A request body must average this rate over every such window, from its first window on.
+  std::chrono::milliseconds bodyRateWindow{std::chrono::seconds(30)};
+  qint64 minBodyBytesPerSecond = 1024;
   crypto::PasswordCost passwordCost = crypto::PasswordCost::interactive();
   UploadLimits uploads;
   // Reverse proxies whose X-Forwarded-For names the client.

@@ -38,6 +38,13 @@ HttpConnection::HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limi
     if (!serving_ && !refused_ && reader_.headUnderway())
       refuse(Response::detail(408, QStringLiteral("The request took too long to arrive")));
   });
+  bodyBytesPerWindow_ = limits.bodyBytesPerSecond * limits.bodyWindow.count() / 1000;
+  bodyPace_.setInterval(limits.bodyWindow);
+  connect(&bodyPace_, &QTimer::timeout, this, [this] {
+    if (bodyBytesInWindow_ < bodyBytesPerWindow_ && !serving_ && !refused_ && reader_.bodyUnderway())
+      refuse(Response::detail(408, QStringLiteral("The request body arrived too slowly")));
+    bodyBytesInWindow_ = 0;
+  });
   idle_.setSingleShot(true);
   idle_.setInterval(limits.idle);
   connect(&idle_, &QTimer::timeout, this, [this] {
@@ -65,7 +72,10 @@ void HttpConnection::readRequests()
   if (!serving_ && socket_->bytesAvailable() > 0)
     idle_.start();
   while (!serving_ && !refused_ && socket_->state() == QAbstractSocket::ConnectedState) {
-    reader_.append(socket_->read(readAhead));
+    const QByteArray bytes = socket_->read(readAhead);
+    if (reader_.bodyUnderway())
+      bodyBytesInWindow_ += bytes.size();
+    reader_.append(bytes);
     switch (reader_.next()) {
     case RequestReader::Step::waiting:
       if (socket_->bytesAvailable() > 0)
@@ -76,6 +86,10 @@ void HttpConnection::readRequests()
         headDeadline_.stop();
       else if (!headDeadline_.isActive())
         headDeadline_.start();
+      if (reader_.bodyUnderway() && !bodyPace_.isActive()) {
+        bodyBytesInWindow_ = 0;
+        bodyPace_.start();
+      }
       return;
     case RequestReader::Step::continueWanted:
       socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -87,6 +101,7 @@ void HttpConnection::readRequests()
       serving_ = true;
       idle_.stop();
       headDeadline_.stop();
+      bodyPace_.stop();
       serve_(*this, reader_.take(), reader_.keepsAlive());
       continue;
     }
@@ -97,6 +112,7 @@ void HttpConnection::refuse(const Response& refusal)
 {
   refused_ = true;
   headDeadline_.stop();
+  bodyPace_.stop();
   idle_.stop();
   disconnect(socket_, &QTcpSocket::readyRead, this, nullptr);
   Response closing = refusal;

@@ -16,8 +16,9 @@ namespace orvane::server {
 // the requests and a client that sends ahead waits in its own socket buffers, not in ours.
 // A client that sends nothing for the idle limit while no request of its is being served is let
 // go: kept-alive connections would otherwise hold a socket each for good. A head that takes
-// longer than its limit to arrive is answered 408: a client sending a byte now and then would
-// otherwise hold the connection as long as it liked.
+// longer than its limit to arrive is answered 408, and so is a body that arrives slower than its
+// minimum rate: a client sending a byte now and then would otherwise hold the connection as long
+// as it liked.
 class HttpConnection final : public QObject {
   Q_OBJECT
 public:
@@ -28,6 +29,9 @@ public:
   struct TimeLimits {
     std::chrono::milliseconds idle;  // nothing sent while no request of the client's is answered
     std::chrono::milliseconds head;  // from a head's first byte to its last
+    // A body must bring this many bytes a second on average over every such window.
+    std::chrono::milliseconds bodyWindow{std::chrono::seconds(30)};
+    qint64 bodyBytesPerSecond = 1024;
   };
 
   // Becomes the socket's child; the socket deletes itself when the client leaves.
@@ -48,6 +52,9 @@ private:
   bool refused_ = false;  // nothing more is read or answered
   QTimer idle_;
   QTimer headDeadline_;
+  QTimer bodyPace_;
+  qint64 bodyBytesInWindow_ = 0;
+  qint64 bodyBytesPerWindow_ = 0;
 };
 
 }  // namespace orvane::server

@@ -33,6 +33,8 @@ public:
   Request take();
   // Part of a request's head has arrived, not all of it.
   bool headUnderway() const { return phase_ == Phase::head && !buffer_.isEmpty(); }
+  // A head has been read and its body is still arriving.
+  bool bodyUnderway() const { return phase_ != Phase::head && phase_ != Phase::complete && phase_ != Phase::refused; }
   // Whether the connection may serve another request after the one taken.
   bool keepsAlive() const { return keepAlive_; }
   const Response& refusal() const { return refusal_; }

@@ -8,6 +8,7 @@
 #include "storage/share_tokens.h"
 #include "storage/store_errors.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSqlQuery>
 
@@ -242,6 +243,17 @@ void SongStore::addSharingMedia(const QString& ownerId, const QStringList& names
                        before.addSecs(-i).toUTC().toString(Qt::ISODateWithMs), source.audio, source.cover, source.waveform});
     }
   });
+}
+
+qint64 SongStore::storedBytesOf(const QString& ownerId) const
+{
+  const QStringList files = mediaFilesOf(ownerId);
+  qint64 bytes = 0;
+  for (qsizetype i = 0; i + 1 < files.size(); i += 2) {
+    bytes += QFileInfo(mediaPath(context_, MediaKind::Audio, files[i])).size();
+    bytes += QFileInfo(mediaPath(context_, MediaKind::Cover, files[i + 1])).size();
+  }
+  return bytes;
 }
 
 std::optional<UnmeasuredSong> SongStore::nextUnmeasured() const

@@ -68,6 +68,8 @@ public:
   void remove(const QString& songId);
   // The media files of the user's songs, for removing them with the account.
   QStringList mediaFilesOf(const QString& ownerId) const;
+  // What the user's songs take on the disk, audio and covers.
+  qint64 storedBytesOf(const QString& ownerId) const;
 
   // Songs under the given names that share the media of the owner's songs in turn, one second
   // apart and older than `before`: a large library that costs no files.

@@ -15,6 +15,10 @@ struct UploadLimits {
   qint64 maxCoverBytes = 10 * mebibyte;
   // A session that receives no piece for this long is dropped with its part file.
   qint64 idleSeconds = 24 * 60 * 60;
+  // Upload sessions one account may have open at once.
+  int unfinishedPerAccount = 5;
+  // What one account's songs and open uploads may take of the disk; 0: no limit.
+  qint64 quotaBytes = 0;
 };
 
 }  // namespace orvane::server

@@ -42,6 +42,10 @@ UploadSession UploadSessions::open(const QString& ownerId, const QString& fileNa
     throw HttpError(422, QStringLiteral("The song file is empty."));
   if (size > limits_.maxSongBytes)
     throw HttpError(413, QStringLiteral("The song is too large (at most %1 MB)").arg(limits_.maxSongBytes / UploadLimits::mebibyte));
+  const int unfinished =
+      context_.db.scalar(QStringLiteral("SELECT COUNT(*) FROM upload_sessions WHERE owner_id = ?"), {ownerId}).toInt();
+  if (unfinished >= limits_.unfinishedPerAccount)
+    throw HttpError(429, QStringLiteral("You have %1 unfinished uploads. Finish or cancel one first.").arg(unfinished));
   const UploadSession session{crypto::randomHex(16), size, 0, limits_.chunkBytes};
   QDir().mkpath(folder());
   QFile part(partPath(session.id));
@@ -51,6 +55,12 @@ UploadSession UploadSessions::open(const QString& ownerId, const QString& fileNa
                                  "VALUES (?, ?, ?, ?, 0, ?, ?)"),
                   {session.id, ownerId, fileName, size, session.chunkSize, context_.nowSeconds()});
   return session;
+}
+
+qint64 UploadSessions::declaredBytesOf(const QString& ownerId) const
+{
+  return context_.db.scalar(QStringLiteral("SELECT COALESCE(SUM(size), 0) FROM upload_sessions WHERE owner_id = ?"), {ownerId})
+      .toLongLong();
 }
 
 UploadSession UploadSessions::find(const QString& ownerId, const QString& id) const

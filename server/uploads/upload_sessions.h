@@ -26,8 +26,11 @@ class UploadSessions {
 public:
   UploadSessions(ServerContext& context, const UploadLimits& limits) : context_(context), limits_(limits) {}
 
-  // Throws HttpError 413 for a size above the limit, 422 for one below 1.
+  // Throws HttpError 413 for a size above the limit, 422 for one below 1, 429 when the owner has
+  // as many unfinished uploads as it may.
   UploadSession open(const QString& ownerId, const QString& fileName, qint64 size);
+  // The sizes the owner's open sessions declared.
+  qint64 declaredBytesOf(const QString& ownerId) const;
   // The caller's session; HttpError 404 when there is none of that id for the caller.
   UploadSession find(const QString& ownerId, const QString& id) const;
   // Appends a piece at offset; returns the session afterwards. A piece at any other offset than

@@ -77,7 +77,14 @@ void UploadsApi::addRoutes(Router& router)
 Response UploadsApi::open(Request& request)
 {
   const BodyReader body(request);
-  const UploadSession session = sessions_.open(request.userId, body.text(QStringLiteral("filename")), body.integer(QStringLiteral("size")));
+  const QString fileName = body.text(QStringLiteral("filename"));
+  const qint64 size = body.integer(QStringLiteral("size"));
+  if (limits_.quotaBytes > 0 &&
+      songs_.storedBytesOf(request.userId) + sessions_.declaredBytesOf(request.userId) + size > limits_.quotaBytes) {
+    throw HttpError(413, QStringLiteral("Your storage is full (at most %1 MB). Delete songs to make room.")
+                             .arg(limits_.quotaBytes / UploadLimits::mebibyte));
+  }
+  const UploadSession session = sessions_.open(request.userId, fileName, size);
   return Response::json(201, QJsonDocument(session.toJson()));
 }
 

@@ -16,7 +16,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
   const QNetworkRequest networkRequest = networkRequestOf(request);
   QNetworkReply* reply = request.body ? manager->sendCustomRequest(networkRequest, request.method, encodeJsonObject(*request.body))
                                       : manager->sendCustomRequest(networkRequest, request.method);
-  auto finished = awaitReply(reply, clock_, requestTimeLimit, request.limit);
+  auto finished = awaitReply(reply, clock_, requestTimeLimit);
   co_return co_await std::move(finished);
 }
 

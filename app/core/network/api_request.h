@@ -12,12 +12,6 @@
 
 namespace orvane {
 
-// How long a request may take before it counts as timed out.
-enum class TimeLimit {
-  WholeExchange,     // simple requests: sending, the reply and its whole body
-  UntilReplyStarts,  // requests whose body is then read without a limit
-};
-
 // The members of a JSON object in the order they are written (QJsonObject sorts its keys).
 using JsonFields = QList<QPair<QString, QJsonValue>>;
 
@@ -37,7 +31,6 @@ struct ApiRequest {
   // The server's base address; none: the one this device talks to at the moment of sending. Work
   // that outlives a sign-out (an upload's retries) names the server its token belongs to.
   std::optional<QString> server;
-  TimeLimit limit = TimeLimit::WholeExchange;
 };
 
 struct ApiReply {

@@ -8,6 +8,8 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <utility>
+
 namespace orvane {
 
 namespace {
@@ -53,24 +55,30 @@ QNetworkRequest networkRequestOf(const ApiRequest& request)
   return networkRequest;
 }
 
-QCoro::Task<ApiReply> awaitReply(QNetworkReply* reply, Clock& clock, std::optional<Milliseconds> limit, TimeLimit kind)
+QCoro::Task<ApiReply> awaitReply(QNetworkReply* reply, Clock& clock, std::optional<Milliseconds> limit)
 {
   bool timedOut = false;
+  bool tooLarge = false;
   std::unique_ptr<TimerHandle> timer;
   if (limit) {
     timer = clock.startTimer(*limit, [&timedOut, reply] {
       timedOut = true;
       reply->abort();
     });
-    if (kind == TimeLimit::UntilReplyStarts)
-      QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&timer] { timer.reset(); });
   }
+  // A server that sends without end must not fill the memory.
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&tooLarge, reply](qint64 received, qint64) {
+    if (received > maxReplyBytes && !std::exchange(tooLarge, true))
+      reply->abort();
+  });
 
   co_await qCoro(reply).waitForFinished();
   timer.reset();
 
   if (timedOut)
     throw TransportError(QStringLiteral("The request timed out."));
+  if (tooLarge)
+    throw FormatError(QStringLiteral("The server's reply is too large."));
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid() || brokeInTransport(reply->error()))
     throw TransportError(reply->errorString());

@@ -240,6 +240,47 @@ TEST_F(IdleConnections, AreClosedButNotWhileServedOrSendingAndHeadsHaveALimit)
   }
 }
 
+// A body must keep a minimum rate once its first window has passed: a byte now and then would hold
+// the connection for good.
+class SlowBodies : public ServerSuite {
+public:
+  static constexpr auto window = std::chrono::milliseconds(300);
+
+  static void SetUpTestSuite()
+  {
+    server::ServerOptions options = throwawayServerOptions();
+    options.bodyRateWindow = window;
+    options.minBodyBytesPerSecond = 1024;  // some 300 bytes a window
+    startServer(options);
+  }
+
+protected:
+  RawClient client() const { return RawClient(QUrl(app().baseUrl()).port()); }
+};
+
+TEST_F(SlowBodies, AreCutOffWhileBodiesAtAnUploadsPaceGetThrough)
+{
+  const QByteArray body = "{\"email\":\"nobody@orvane.test\",\"password\":\"" + QByteArray(1800, 'x') + "\"}";
+  const QByteArray head = "POST /auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n";
+  const struct {
+    const char* name;
+    qsizetype piece;  // sent every tenth of the window
+    QByteArray status;
+  } clients[] = {{"a trickle", 4, "408"}, {"a steady sender over several windows", 60, "401"}};
+  for (const auto& sender : clients) {
+    SCOPED_TRACE(sender.name);
+    RawClient raw = client();
+    raw.send(head);
+    for (qsizetype at = 0; at < body.size() && !raw.closed(); at += sender.piece) {
+      raw.send(body.mid(at, sender.piece));
+      runUntil([&] { return raw.closed(); }, int(window.count() / 10));
+    }
+    const QByteArray reply = raw.receive([](const QByteArray& received) { return received.endsWith("}"); });
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 " + sender.status)) << reply.left(200).toStdString();
+  }
+}
+
 struct MalformedHead {
   const char* name;
   QByteArray request;

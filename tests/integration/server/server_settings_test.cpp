@@ -202,6 +202,28 @@ TEST(ServerSettings, ConnectionsAreCappedPerSourceAndInAll)
   EXPECT_TRUE(runUntil([&] { return answered(keptConnection(*server.app, "127.0.0.2")); }));
 }
 
+TEST(ServerSettings, AStorageQuotaCountsSongsAndOpenUploads)
+{
+  server::ServerOptions options = throwawayServerOptions();
+  options.demo = true;
+  options.uploads.quotaBytes = 1024 * 1024;
+  Server server(options);
+  const QString demo = server.http->postJson(QStringLiteral("/auth/login"),
+                                             {{QStringLiteral("email"), server::demoEmail},
+                                              {QStringLiteral("password"), QStringLiteral("demo-password")}})
+                           .json().value(QStringLiteral("token")).toString();
+  const QString newcomer = server.signUpAndIn(QStringLiteral("newcomer@example.test"));
+  const auto open = [&](qint64 size, const QString& token) {
+    return server.http->postJson(QStringLiteral("/song/uploads"),
+                                 {{QStringLiteral("filename"), QStringLiteral("song.ogg")}, {QStringLiteral("size"), size}}, token);
+  };
+  const ProbeReply full = open(200 * 1024, demo);
+  EXPECT_EQ(full.status, 413) << "the eight demo songs take some 900 KB";
+  EXPECT_EQ(full.detail(), QStringLiteral("Your storage is full (at most 1 MB). Delete songs to make room."));
+  EXPECT_EQ(open(600 * 1024, newcomer).status, 201);
+  EXPECT_EQ(open(600 * 1024, newcomer).status, 413) << "an open upload holds its room";
+}
+
 TEST(ServerSettings, ManyDemoSongsShareTheirFilesAndDeletingOneKeepsTheOthersPlaying)
 {
   server::ServerOptions options = throwawayServerOptions();

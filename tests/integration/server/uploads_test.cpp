@@ -198,6 +198,18 @@ TEST_F(Uploads, OpeningChecksTheSizeAndTheSession)
   EXPECT_EQ(opened.json().value(QStringLiteral("chunk_size")).toInteger(), pieceBytes);
 }
 
+TEST_F(Uploads, AnAccountHasFiveUnfinishedUploadsAtOnce)
+{
+  QStringList ids;
+  for (int i = 0; i < 5; ++i)
+    ids << open(100, owner.token).json().value(QStringLiteral("upload_id")).toString();
+  const ProbeReply refused = open(100, owner.token);
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(refused.detail(), QStringLiteral("You have 5 unfinished uploads. Finish or cancel one first."));
+  EXPECT_EQ(http().send("DELETE", QStringLiteral("/song/uploads/") + ids.first(), {}, owner.token).status, 204);
+  EXPECT_EQ(open(100, owner.token).status, 201) << "a cancelled one makes room";
+}
+
 TEST_F(Uploads, FieldAndCoverMistakesLeaveTheUploadForAnotherTry)
 {
   const QByteArray audio = mp3();

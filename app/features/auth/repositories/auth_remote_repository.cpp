@@ -130,7 +130,6 @@ QCoro::Task<Outcome<void>> AuthRemoteRepository::_send(QByteArray method, QStrin
   ApiRequest request{std::move(method), std::move(path)};
   request.body = std::move(body);
   request.token = std::move(token);
-  request.limit = TimeLimit::UntilReplyStarts;
   return api_.exchange(std::move(request), successStatus, accountWording);
 }
 

@@ -21,11 +21,15 @@ using namespace std::chrono_literals;
 
 constexpr Milliseconds quietLimit = 30s;
 constexpr qint64 readAhead = 2 * 1024 * 1024;
+// A reply that announces no length (chunked) stops here: far past what a server takes for a song
+// (200 MB unless its owner raises it), short of filling the disk.
+constexpr qint64 largestSongBytes = 2LL * 1024 * 1024 * 1024;
 
 const QString connectionStopped = QStringLiteral("The connection stopped. Check it and try again.");
 const QString noConnection = QStringLiteral("No connection. Check it and try again.");
 const QString cutShort = QStringLiteral("The download was cut short. Check your connection and try again.");
 const QString noRoom = QStringLiteral("Could not save the song. Is there room on this device?");
+const QString moreThanASong = QStringLiteral("The server sent more than a song. The download was stopped.");
 
 // What happened while the body streamed in; decided once the reply has ended.
 struct Stream {
@@ -35,6 +39,7 @@ struct Stream {
   bool cancelled = false;
   bool timedOut = false;
   bool fileFailed = false;
+  bool tooLarge = false;
 };
 
 // The cover beside the audio, or none: a song is saved without its cover rather than not at all.
@@ -122,6 +127,11 @@ QCoro::Task<DownloadedSong> downloadSong(QNetworkAccessManager& client, Clock& c
         return;
       }
       const QByteArray chunk = raw->readAll();
+      if (stream.received + chunk.size() > stream.expected.value_or(largestSongBytes)) {
+        stream.tooLarge = true;
+        raw->abort();
+        return;
+      }
       if (part.write(chunk) != chunk.size()) {
         stream.fileFailed = true;
         raw->abort();
@@ -142,6 +152,8 @@ QCoro::Task<DownloadedSong> downloadSong(QNetworkAccessManager& client, Clock& c
       throw DownloadCancelled();
     if (stream.fileFailed || !flushed)
       throw DownloadFailed(noRoom);
+    if (stream.tooLarge)
+      throw DownloadFailed(moreThanASong);
     if (stream.timedOut)
       throw DownloadFailed(connectionStopped);
     if (stream.badStatus)

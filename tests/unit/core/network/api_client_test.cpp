@@ -1,6 +1,7 @@
 #include "core/constants/dot_env.h"
 #include "core/failure/errors.h"
 #include "core/network/api_client.h"
+#include "core/network/reply_waiting.h"
 
 #include "support/pending.h"
 #include "support/scripted_http_peer.h"
@@ -162,17 +163,19 @@ TEST_F(ApiClientTest, SilentServerTimesOutAfterFifteenSecondsAndALateReplyIsIgno
                 QStringLiteral("). Check your connection and the server address."));
 }
 
-TEST_F(ApiClientTest, LimitUntilTheReplyStartsLetsTheBodyTakeLonger)
+// A server that starts its reply and then holds or floods it is as unreachable as a silent one.
+TEST_F(ApiClientTest, TheLimitCoversTheWholeReplyAndItsSize)
 {
   peer.script(ScriptedReply::headersThenHold(200, R"("slow body")"));
-  ApiRequest request{"GET", QStringLiteral("/x")};
-  request.limit = TimeLimit::UntilReplyStarts;
-  auto pending = start(getTextTask(request));
-  ASSERT_TRUE(runUntil([&] { return clock.pendingDelays().empty(); })) << "the limit should end when headers arrive";
-  clock.advance(Milliseconds(60'000));
-  peer.releaseHeld();
-  ASSERT_TRUE(pending.finish());
-  EXPECT_EQ(pending.value().value(), QStringLiteral("\"slow body\""));
+  auto held = start(getTextTask());
+  ASSERT_TRUE(runUntil([&] { return peer.requests().size() == 1; }));
+  clock.advance(ApiClient::requestTimeLimit);
+  ASSERT_TRUE(held.finish());
+  EXPECT_TRUE(held.value().failure()) << "the body never came";
+
+  peer.script(ScriptedReply::json(200, "\"" + QByteArray(maxReplyBytes, 'x') + "\""));
+  const Outcome<QString> flooded = getText({"GET", QStringLiteral("/x")});
+  EXPECT_TRUE(flooded.failure()) << "a body past the limit is not read whole";
 }
 
 }  // namespace
