@@ -42,6 +42,10 @@ QCoro::Task<SongListState> SongList::build()
 QCoro::Task<> SongList::loadMore()
 {
   auto alive = keepAlive();
+  // While the list loads again, the pages on screen are the old ones: a page after them would
+  // bring back songs the new first page no longer has.
+  if (state().isLoading())
+    co_return;
   const auto current = state().valueOrNone();
   if (!current || !current->nextCursor || current->loadingMore)
     co_return;

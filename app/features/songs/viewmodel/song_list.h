@@ -38,7 +38,8 @@ struct SongListKey {
 class SongList : public state::AsyncHolder<SongListState, SongListKey> {
 public:
   QCoro::Task<SongListState> build() override;
-  // Appends the next page; does nothing without a further page or while one is loading.
+  // Appends the next page; does nothing without a further page, while one is loading, or while
+  // the list loads again.
   QCoro::Task<> loadMore();
 
 private:
