@@ -449,10 +449,13 @@ TEST_F(Screens, ACarouselCardOpensItsSongFromItsNameAndArtistToo)
   };
   for (const Tap& tap : {Tap{"Harbour Lights", "s2"}, Tap{"Mira Vale", "s1"}}) {
     SCOPED_TRACE(tap.text);
-    auto* words = qobject_cast<QQuickItem*>(lastObjectBelow(carousel, [&](QObject* object) {
-      return qobject_cast<QQuickItem*>(object) && object->property("text").toString() == QString::fromUtf8(tap.text);
+    QQuickItem* words = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+      words = qobject_cast<QQuickItem*>(lastObjectBelow(carousel, [&](QObject* object) {
+        return qobject_cast<QQuickItem*>(object) && object->property("text").toString() == QString::fromUtf8(tap.text);
+      }));
+      return words != nullptr;
     }));
-    ASSERT_NE(words, nullptr);
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, words->mapToScene(QPointF(words->width() / 2, words->height() / 2)).toPoint());
     EXPECT_TRUE(runUntil([&] { return home->shownSongId() == QString::fromUtf8(tap.opens); }));
   }
