@@ -299,25 +299,6 @@ TEST_F(RemoteControl, ASongStillOpeningIsHandedOverAndNothingStartsHere)
   EXPECT_EQ(player->calls.count(QStringLiteral("play")), 0);
 }
 
-TEST_F(RemoteControl, TheMirroredShuffleAndRepeatAreToldOnlyWhenTheyChange)
-{
-  auto transfer = container->read(playbackTransferProvider);
-  finished(transfer->to(tv));
-  int told = 0;
-  state::Consumer sheet(*container);
-  sheet.watch(playQueueProvider, [&] { ++told; });
-  for (const int position : {1000, 2000, 3000}) {
-    stateOfTv({{QStringLiteral("song"), songMap(song(u"A"_s))}, {QStringLiteral("playing"), true},
-               {QStringLiteral("position_ms"), position}, {QStringLiteral("shuffle"), true}});
-  }
-  EXPECT_EQ(told, 1);
-  EXPECT_TRUE(queue()->state().shuffle);
-  stateOfTv({{QStringLiteral("song"), songMap(song(u"A"_s))}, {QStringLiteral("playing"), true},
-             {QStringLiteral("shuffle"), true}, {QStringLiteral("repeat"), QStringLiteral("one")}});
-  EXPECT_EQ(told, 2);
-  EXPECT_EQ(queue()->state().repeat, QueueRepeat::one);
-}
-
 TEST_F(RemoteControl, AMalformedPlayLeavesControlAsItWas)
 {
   auto transfer = container->read(playbackTransferProvider);
@@ -441,21 +422,31 @@ TEST_F(RemoteControl, PlaybackMovedHereWhileControllingEndsTheControlFirst)
   }
 }
 
-TEST_F(RemoteControl, TheMirroredSongReplacesTheCurrentOneOnlyWhenItChanged)
+// States come every second: screens keep their selection and the queue sheet its rows.
+TEST_F(RemoteControl, TheMirroredSongShuffleAndRepeatChangeHereOnlyWhenTheyChangeThere)
 {
   auto transfer = container->read(playbackTransferProvider);
   finished(transfer->to(tv));
   int shown = 0;
+  int queued = 0;
   state::Consumer watching(*container);
   watching.watch(currentSongProvider, [&] { ++shown; });
-  for (const int position : {1000, 2000, 3000})
-    stateOfTv({{QStringLiteral("song"), songMap(song(u"A"_s))}, {QStringLiteral("playing"), true}, {QStringLiteral("position_ms"), position}});
+  watching.watch(playQueueProvider, [&] { ++queued; });
+  for (const int position : {1000, 2000, 3000}) {
+    stateOfTv({{QStringLiteral("song"), songMap(song(u"A"_s))}, {QStringLiteral("playing"), true},
+               {QStringLiteral("position_ms"), position}, {QStringLiteral("shuffle"), true}});
+  }
   EXPECT_EQ(shown, 1) << "a state a second must not reselect the same song";
+  EXPECT_EQ(queued, 1);
+  EXPECT_TRUE(queue()->state().shuffle);
   SongModel renamed = song(u"A"_s);
   renamed.songName = u"A (live)"_s;
-  stateOfTv({{QStringLiteral("song"), songMap(renamed)}, {QStringLiteral("playing"), true}});
+  stateOfTv({{QStringLiteral("song"), songMap(renamed)}, {QStringLiteral("playing"), true},
+             {QStringLiteral("shuffle"), true}, {QStringLiteral("repeat"), QStringLiteral("one")}});
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(container->read(currentSongProvider)->songName, u"A (live)"_s);
+  EXPECT_EQ(queued, 2);
+  EXPECT_EQ(queue()->state().repeat, QueueRepeat::one);
 }
 
 TEST_F(RemoteControl, TogglingTheMirroredSongAddsNothingToTheHistory)
