@@ -25,6 +25,7 @@
 #include "features/auth/viewmodel/login_view_model.h"
 #include "features/auth/viewmodel/settings_view_model.h"
 #include "features/auth/viewmodel/signup_view_model.h"
+#include "features/songs/viewmodel/recently_played.h"
 
 #include "support/encoded_audio.h"
 #include "support/tagged_audio.h"
@@ -459,6 +460,50 @@ TEST_F(Screens, ACarouselCardOpensItsSongFromItsNameAndArtistToo)
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, words->mapToScene(QPointF(words->width() / 2, words->height() / 2)).toPoint());
     EXPECT_TRUE(runUntil([&] { return home->shownSongId() == QString::fromUtf8(tap.opens); }));
   }
+}
+
+// One account at a time: what one user played stops with the session and never reaches the next.
+TEST_F(Screens, SigningOutSilencesThePlayerAndTheNextUserStartsEmpty)
+{
+  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
+  peer.script(ScriptedReply::json(200, twoSongsPage));
+  showApp();
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  auto* home = visibleModel<HomeViewModel>();
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(runUntil([&] { return home->songs()->count() == 2; }));
+  home->playSong(0);
+  ASSERT_TRUE(runUntil([&] { return player->state().playing; }));
+  EXPECT_TRUE(runUntil([&] { return visibleModel<MiniPlayerViewModel>()->shown(); }));
+  snapshot(QStringLiteral("session-playing"));
+
+  peer.script(ScriptedReply::neverAnswer());  // the server is told of the sign-out, unawaited
+  finished(container->readHolder(currentUserProvider)->logout());
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/signup")));
+  EXPECT_EQ(player->state(), (PlayerState{false, ProcessingState::Idle}));
+  EXPECT_EQ(player->nowPlaying(), NowPlayingItem{});
+  snapshot(QStringLiteral("session-signed-out"));
+
+  peer.script(ScriptedReply::json(200, R"({"user":{"id":"u2","name":"Grace Hopper","email":"grace@example.test"},"token":"t2"})"));
+  peer.script(ScriptedReply::json(200, R"({"items":[],"next_cursor":null})"));
+  visibleModel<SignupViewModel>()->goTo(QStringLiteral("/login"));
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/login")));
+  auto* login = visibleModel<LoginViewModel>();
+  login->signIn(login->server(), QStringLiteral("grace@example.test"), QStringLiteral("password2"));
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  EXPECT_EQ(container->read(currentSongProvider), std::nullopt);
+  EXPECT_TRUE(container->read(playQueueProvider).songs.isEmpty());
+  EXPECT_TRUE(container->read(recentlyPlayedProvider).isEmpty());
+  auto* mini = visibleModel<MiniPlayerViewModel>();
+  ASSERT_NE(mini, nullptr);
+  EXPECT_FALSE(mini->shown()) << "no player for a song of the user before";
+  auto* nextHome = visibleModel<HomeViewModel>();
+  EXPECT_TRUE(runUntil([&] { return nextHome->listState() == QStringLiteral("data") && nextHome->songs()->count() == 0; }))
+      << "the songs listed for the user before are not shown";
+  EXPECT_EQ(nextHome->shownSongId(), QString());
+  snapshot(QStringLiteral("session-next-user"));
+  EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
 TEST_F(Screens, ScrollingTheListToItsEndLoadsPageAfterPage)

@@ -35,6 +35,7 @@ QCoro::Task<SongPage> SongList::_fetch(std::optional<QString> cursor)
 QCoro::Task<SongListState> SongList::build()
 {
   auto alive = keepAlive();
+  ref().watch(currentUserProvider);
   const SongPage first = co_await _fetch(std::nullopt);
   co_return SongListState{first.items, first.nextCursor};
 }

@@ -155,13 +155,23 @@ TEST_F(SongLists, NoFurtherPageIsAskedWhileTheListLoadsAgain)
   EXPECT_EQ(value()->nextCursor, QStringLiteral("f2"));
 }
 
+TEST_F(SongLists, AnotherUserGetsTheirOwnList)
+{
+  loadFirstPage(songPageJson({QStringLiteral("a")}));
+  peer.script(ScriptedReply::json(200, songPageJson({QStringLiteral("b")})));
+  container->readHolder(currentUserProvider)->setUser(UserModel{QStringLiteral("u2"), {}, {}, QStringLiteral("tk")});
+  ASSERT_TRUE(runUntil([&] { return value() && idsOf(value()->items) == QStringList{QStringLiteral("b")}; }));
+}
+
 TEST_F(SongLists, AnUnauthorizedPageEndsTheSession)
 {
   peer.script(ScriptedReply::json(401, R"({"detail":"Session ended"})"));
   screen->watch(songListProvider(key), [] {});
-  ASSERT_TRUE(runUntil([&] { return list().errorMessage() == QStringLiteral("Session ended"); }));
   ASSERT_TRUE(runUntil([&] { return !*container->read(currentUserProvider).valueOrNone(); }));
   EXPECT_EQ(session->token(), std::nullopt);
+  // The list starts over with the session, and without one asks for nothing.
+  ASSERT_TRUE(runUntil([&] { return list().errorMessage() == QStringLiteral("You are not logged in."); }));
+  EXPECT_EQ(pageRequests().size(), 1);
 }
 
 TEST_F(SongLists, AnUnauthorizedPageOfARebuiltListStillEndsTheSession)
