@@ -121,6 +121,21 @@ INSTANTIATE_TEST_SUITE_P(
                     [](RemoteFixture& f) { return f.currentId() == u"A"_s; }, false}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(RemoteReceiving, TheNextUserOfThisDeviceTellsNothingOfTheOneBefore)
+{
+  finished(current()->playOrToggle(serverSong(u"A"_s)));
+  signInAs(u"u2"_s);
+  ASSERT_TRUE(runUntil([&] { return connectionState().connected; }));
+  peer.channel.received.clear();
+  listDevices({me(), tv});
+  waitForSent(QStringLiteral("state"), 1);
+  for (const QJsonObject& frame : sent(QStringLiteral("state"))) {
+    const QJsonObject state = frame.value(QStringLiteral("data")).toObject();
+    EXPECT_TRUE(state.value(QStringLiteral("song")).isNull());
+    EXPECT_FALSE(state.value(QStringLiteral("playing")).toBool());
+  }
+}
+
 TEST_F(RemoteReceiving, WithNoOtherDeviceOnlineNothingIsPublished)
 {
   listDevices({me()});
