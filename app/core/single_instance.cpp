@@ -21,6 +21,17 @@ const QByteArray activate = QByteArrayLiteral("activate\n");
 constexpr int answerMs = 2000;
 constexpr int connectAttempts = 5;
 
+QString lockErrorText(QLockFile::LockError error)
+{
+  switch (error) {
+  case QLockFile::PermissionError: return QStringLiteral("the folder cannot be written");
+  case QLockFile::NoError:
+  case QLockFile::LockFailedError:
+  case QLockFile::UnknownError: break;
+  }
+  return QStringLiteral("the lock file cannot be made");
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& dataFolder, const QString& runtimeFolder, QObject* parent)
@@ -38,8 +49,13 @@ SingleInstance::Claim SingleInstance::claim()
 {
   QDir().mkpath(QFileInfo(socketPath_).absolutePath());
   QDir().mkpath(QFileInfo(lock_.fileName()).absolutePath());
-  if (!lock_.tryLock(0))
-    return askRunningCopy() ? Claim::handedOver : Claim::noAnswer;
+  if (!lock_.tryLock(0)) {
+    if (lock_.error() == QLockFile::LockFailedError)
+      return askRunningCopy() ? Claim::handedOver : Claim::noAnswer;
+    // A data folder that cannot be written (read-only, full) holds no lock, and says nothing of
+    // another copy: this one runs unguarded, and finds downloads unavailable.
+    logDiagnostic(QStringLiteral("Could not lock the data folder: "), lockErrorText(lock_.error()));
+  }
   // A socket file left by a copy that was killed would refuse the name.
   QLocalServer::removeServer(socketPath_);
   if (!server_.listen(socketPath_))

@@ -13,7 +13,8 @@ namespace orvane {
 // and listens on a local socket in the user's runtime folder; the next one asks it to come forward
 // and ends.
 // A copy that was killed leaves its lock behind; the lock names its process, so the next start
-// sees that it is stale and takes over, socket included.
+// sees that it is stale and takes over, socket included. A lock that cannot be made at all (a
+// read-only or full data folder) is no sign of another copy: the app then runs unguarded.
 class SingleInstance final : public QObject {
   Q_OBJECT
 public:

@@ -395,8 +395,14 @@ void MpvAudioPlayer::stop()
   opening_ = {};
   session_->setFlag("pause", true);
   session_->command(0, {"stop"});
+  position_ = std::chrono::milliseconds(0);
+  duration_.reset();
+  nowPlaying_ = {};
+  Q_EMIT nowPlayingChanged();
   if (state() != stateBefore)
     Q_EMIT stateChanged();
+  Q_EMIT positionChanged();
+  Q_EMIT durationChanged();
   settle();  // an open still waiting is over
 }
 

@@ -25,6 +25,7 @@
 #include "features/auth/viewmodel/login_view_model.h"
 #include "features/auth/viewmodel/settings_view_model.h"
 #include "features/auth/viewmodel/signup_view_model.h"
+#include "features/songs/viewmodel/recently_played.h"
 
 #include "support/encoded_audio.h"
 #include "support/tagged_audio.h"
@@ -63,6 +64,13 @@ void collectQmlWarnings(QtMsgType type, const QMessageLogContext& context, const
   if (type != QtDebugMsg && (QString::fromUtf8(context.file ? context.file : "").startsWith(QStringLiteral("qrc:")) || message.contains(QStringLiteral("qrc:"))))
     qmlWarnings() << message;
 }
+
+// Two songs whose cover addresses make no request, so the peer's script stays in order.
+const QByteArray twoSongsPage = R"({"items":[
+    {"id":"s1","song_name":"Night Tram","artist":"Mira Vale","hex_code":"5e35b1","has_lyrics":true,"is_owner":true,
+     "waveform":[0.2,0.9,0.5,0.7,0.3,1.0,0.4],"created_at":"2026-03-05T17:09:00Z","song_url":"/media/audio/a.ogg","thumbnail_url":"http://127.0.0.1:9/a.png"},
+    {"id":"s2","song_name":"Harbour Lights","artist":"Jun Okada","hex_code":"ffca28","song_url":"/media/audio/b.ogg","thumbnail_url":"http://127.0.0.1:9/b.png"}],
+    "next_cursor":null})";
 
 struct Screens : AccountFixture {
   std::unique_ptr<QQuickView> view;
@@ -217,9 +225,20 @@ TEST_F(Screens, SignedOutStartShowsSignUpAndTheFormsWork)
   snapshot(QStringLiteral("signup-errors"));
   EXPECT_EQ(signup->passwordError(), QStringLiteral("Password must be at least 8 characters"));
 
+  // The address typed on one account screen is there on the next.
+  const auto serverField = [&] {
+    return lastObjectBelow(view->rootObject(), [](QObject* object) {
+      auto* item = qobject_cast<QQuickItem*>(object);
+      return item && item->isVisible() && item->property("hint").toString() == QStringLiteral("Server");
+    });
+  };
+  const QString typed = peer.baseUrl() + QStringLiteral("/");
+  ASSERT_NE(serverField(), nullptr);
+  serverField()->setProperty("text", typed);
   signup->goTo(QStringLiteral("/login"));
   ASSERT_TRUE(arrivesAt(QStringLiteral("/login")));
   auto* login = visibleModel<LoginViewModel>();
+  EXPECT_TRUE(runUntil([&] { return serverField() && serverField()->property("text").toString() == typed; }));
   login->signIn(login->server(), {}, {});
   snapshot(QStringLiteral("login-missing-fields"));
 
@@ -229,7 +248,7 @@ TEST_F(Screens, SignedOutStartShowsSignUpAndTheFormsWork)
   snapshot(QStringLiteral("login-second-step"));
 
   login->useDifferentAccount();
-  login->forgotPassword(QStringLiteral(" ada@example.test "));
+  login->forgotPassword(login->server(), QStringLiteral(" ada@example.test "));
   ASSERT_TRUE(arrivesAt(QStringLiteral("/forgot-password")));
   snapshot(QStringLiteral("forgot-password"));
   EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
@@ -296,12 +315,7 @@ TEST_F(Screens, ThePlayerStandsBesideTheListOrOverItAndTheKeysDriveIt)
 {
   keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
   peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
-  // Cover addresses that make no request, so the peer's script stays in order.
-  peer.script(ScriptedReply::json(200, R"({"items":[
-      {"id":"s1","song_name":"Night Tram","artist":"Mira Vale","hex_code":"5e35b1","has_lyrics":true,"is_owner":true,
-       "waveform":[0.2,0.9,0.5,0.7,0.3,1.0,0.4],"created_at":"2026-03-05T17:09:00Z","song_url":"/media/audio/a.ogg","thumbnail_url":"http://127.0.0.1:9/a.png"},
-      {"id":"s2","song_name":"Harbour Lights","artist":"Jun Okada","hex_code":"ffca28","song_url":"/media/audio/b.ogg","thumbnail_url":"http://127.0.0.1:9/b.png"}],
-      "next_cursor":null})"));
+  peer.script(ScriptedReply::json(200, twoSongsPage));
   showApp();
   view->requestActivate();
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
@@ -410,6 +424,86 @@ QByteArray songPage(int first, int count, const char* nextCursor)
     items << QStringLiteral(R"({"id":"p%1","song_name":"Paged %1","artist":"A","thumbnail_url":"http://127.0.0.1:9/c.png"})").arg(i);
   const QString next = nextCursor ? QStringLiteral("\"%1\"").arg(QString::fromUtf8(nextCursor)) : QStringLiteral("null");
   return QStringLiteral(R"({"items":[%1],"next_cursor":%2})").arg(items.join(u','), next).toUtf8();
+}
+
+TEST_F(Screens, ACarouselCardOpensItsSongFromItsNameAndArtistToo)
+{
+  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
+  peer.script(ScriptedReply::json(200, twoSongsPage));
+  showApp();
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  auto* home = visibleModel<HomeViewModel>();
+  ASSERT_NE(home, nullptr) << qmlWarnings().join(u'\n').toStdString();
+  ASSERT_TRUE(runUntil([&] { return home->songs()->count() == 2; }));
+  QObject* carousel = nullptr;
+  ASSERT_TRUE(runUntil([&] {
+    carousel = lastObjectBelow(view->rootObject(), [](QObject* object) {
+      return QString::fromUtf8(object->metaObject()->className()).startsWith(QStringLiteral("LatestSongsCarousel_"));
+    });
+    return carousel != nullptr;
+  }));
+
+  struct Tap {
+    const char* text;
+    const char* opens;
+  };
+  for (const Tap& tap : {Tap{"Harbour Lights", "s2"}, Tap{"Mira Vale", "s1"}}) {
+    SCOPED_TRACE(tap.text);
+    QQuickItem* words = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+      words = qobject_cast<QQuickItem*>(lastObjectBelow(carousel, [&](QObject* object) {
+        return qobject_cast<QQuickItem*>(object) && object->property("text").toString() == QString::fromUtf8(tap.text);
+      }));
+      return words != nullptr;
+    }));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, words->mapToScene(QPointF(words->width() / 2, words->height() / 2)).toPoint());
+    EXPECT_TRUE(runUntil([&] { return home->shownSongId() == QString::fromUtf8(tap.opens); }));
+  }
+}
+
+// One account at a time: what one user played stops with the session and never reaches the next.
+TEST_F(Screens, SigningOutSilencesThePlayerAndTheNextUserStartsEmpty)
+{
+  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
+  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
+  peer.script(ScriptedReply::json(200, twoSongsPage));
+  showApp();
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  auto* home = visibleModel<HomeViewModel>();
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(runUntil([&] { return home->songs()->count() == 2; }));
+  home->playSong(0);
+  ASSERT_TRUE(runUntil([&] { return player->state().playing; }));
+  EXPECT_TRUE(runUntil([&] { return visibleModel<MiniPlayerViewModel>()->shown(); }));
+  snapshot(QStringLiteral("session-playing"));
+
+  peer.script(ScriptedReply::neverAnswer());  // the server is told of the sign-out, unawaited
+  finished(container->readHolder(currentUserProvider)->logout());
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/signup")));
+  EXPECT_EQ(player->state(), (PlayerState{false, ProcessingState::Idle}));
+  EXPECT_EQ(player->nowPlaying(), NowPlayingItem{});
+  snapshot(QStringLiteral("session-signed-out"));
+
+  peer.script(ScriptedReply::json(200, R"({"user":{"id":"u2","name":"Grace Hopper","email":"grace@example.test"},"token":"t2"})"));
+  peer.script(ScriptedReply::json(200, R"({"items":[],"next_cursor":null})"));
+  visibleModel<SignupViewModel>()->goTo(QStringLiteral("/login"));
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/login")));
+  auto* login = visibleModel<LoginViewModel>();
+  login->signIn(login->server(), QStringLiteral("grace@example.test"), QStringLiteral("password2"));
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  EXPECT_EQ(container->read(currentSongProvider), std::nullopt);
+  EXPECT_TRUE(container->read(playQueueProvider).songs.isEmpty());
+  EXPECT_TRUE(container->read(recentlyPlayedProvider).isEmpty());
+  auto* mini = visibleModel<MiniPlayerViewModel>();
+  ASSERT_NE(mini, nullptr);
+  EXPECT_FALSE(mini->shown()) << "no player for a song of the user before";
+  auto* nextHome = visibleModel<HomeViewModel>();
+  EXPECT_TRUE(runUntil([&] { return nextHome->listState() == QStringLiteral("data") && nextHome->songs()->count() == 0; }))
+      << "the songs listed for the user before are not shown";
+  EXPECT_EQ(nextHome->shownSongId(), QString());
+  snapshot(QStringLiteral("session-next-user"));
+  EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
 TEST_F(Screens, ScrollingTheListToItsEndLoadsPageAfterPage)

@@ -64,7 +64,8 @@ public:
                                                                      NowPlayingItem item) = 0;
   virtual void play() = 0;
   virtual void pause() = 0;
-  // Stops playback; an open still waiting ends with LoadInterrupted.
+  // Stops playback and lets go of the audio: the system's media controls show nothing, and an
+  // open still waiting ends with LoadInterrupted.
   virtual void stop() = 0;
   virtual void seek(std::chrono::milliseconds position) = 0;
   virtual void setVolume(double volume) = 0;  // 0..1

@@ -75,7 +75,10 @@ public:
     calls << QStringLiteral("stop");
     ++opens_;
     finishHeldOpen();
+    item = {};
+    currentPosition = std::chrono::milliseconds(0);
     currentState = {false, ProcessingState::Idle};
+    Q_EMIT nowPlayingChanged();
     Q_EMIT stateChanged();
   }
   void seek(std::chrono::milliseconds position) override

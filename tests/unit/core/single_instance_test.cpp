@@ -3,6 +3,7 @@
 #include "core/single_instance.h"
 
 #include "support/event_loop.h"
+#include "support/fakes/diagnostics_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,19 @@ TEST(SingleInstance, TheLockOfAKilledCopyIsTakenOver)
   SingleInstance later(folder.path(), folder.path());
   EXPECT_EQ(later.claim(), SingleInstance::Claim::handedOver) << "the new copy listens where the old one did";
   EXPECT_TRUE(runUntil([&] { return asked.size() == 1; }));
+}
+
+TEST(SingleInstance, AFolderThatHoldsNoLockLetsTheAppRunUnguarded)
+{
+  QTemporaryDir folder;
+  // A data folder that cannot be made, whoever runs the test: a file stands where it would be.
+  QFile blocking(QDir(folder.path()).filePath(QStringLiteral("data")));
+  ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+  blocking.close();
+  DiagnosticsCapture log;
+  SingleInstance unguarded(QDir(folder.path()).filePath(QStringLiteral("data/app")), folder.path());
+  EXPECT_EQ(unguarded.claim(), SingleInstance::Claim::first);
+  EXPECT_EQ(log.lines, QStringList{QStringLiteral("Could not lock the data folder: the lock file cannot be made")});
 }
 
 }  // namespace

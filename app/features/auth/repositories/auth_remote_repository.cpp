@@ -42,17 +42,22 @@ QCoro::Task<Outcome<UserModel>> AuthRemoteRepository::_signedIn(ApiRequest reque
   }
 }
 
-QCoro::Task<bool> AuthRemoteRepository::answersAsServer(QString server)
+QCoro::Task<Outcome<void>> AuthRemoteRepository::checkServer(QString server)
 {
   try {
     ApiRequest probe{"GET", QStringLiteral("/auth")};
     probe.server = server;
     auto sending = api_.send(std::move(probe));
     const ApiReply reply = co_await std::move(sending);
-    co_return reply.status == 401 && reply.jsonObject().contains(QStringLiteral("detail"));
+    if (reply.status == 401 && reply.jsonObject().contains(QStringLiteral("detail")))
+      co_return Outcome<void>::success();
+  } catch (const TransportError& error) {
+    // Offline, or the server is down: the address may well be right.
+    co_return AppFailure::fromError(error, accountWording.showServerUrl);
   } catch (const std::exception&) {
-    co_return false;
+    // A reply that is no JSON: a web page, say.
   }
+  co_return AppFailure{noServer};
 }
 
 QCoro::Task<Outcome<UserModel>> AuthRemoteRepository::login(QString email, QString password)

@@ -16,10 +16,13 @@ class AuthRemoteRepository {
 public:
   explicit AuthRemoteRepository(Clock& clock) : api_(clock) {}
 
-  // A needed second step comes back as the failure MfaRequired(mfaToken).
+  static inline const QString noServer = QStringLiteral("No Orvane server answers at this address.");
+
   // Whether an Orvane server answers at that base address: it refuses a request without a
-  // session with 401 and a JSON detail, which a web page or another service does not.
-  QCoro::Task<bool> answersAsServer(QString server);
+  // session with 401 and a JSON detail, which a web page or another service does not. Fails with
+  // noServer for an answer of anything else, and as every request does when nothing answers.
+  QCoro::Task<Outcome<void>> checkServer(QString server);
+  // A needed second step comes back as the failure MfaRequired(mfaToken).
   QCoro::Task<Outcome<UserModel>> login(QString email, QString password);
   QCoro::Task<Outcome<UserModel>> loginSecondStep(QString code, QString mfaToken);
   QCoro::Task<Outcome<UserModel>> signUp(QString name, QString email, QString password);

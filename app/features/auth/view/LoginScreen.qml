@@ -54,7 +54,7 @@ AuthScreen {
         visible: !viewModel.secondStep
         anchors.horizontalCenter: parent.horizontalCenter
         text: "Forgot password?"
-        onClicked: viewModel.forgotPassword(email.text)
+        onClicked: viewModel.forgotPassword(server.text, email.text)
     }
     SignInLink {
         visible: !viewModel.secondStep

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Orvane.App
 
-// The server's address on the sign-in screens: the one of the last sign-in to start with, the
-// model's verdict after a try, and a note while the address would send the login unencrypted.
+// The server's address on the sign-in screens: the one typed on the screen before, else the one of
+// the last sign-in, to start with; the model's verdict after a try, and a note while the address
+// would send the login unencrypted.
 Column {
     id: field
     required property var model  // the screen's view-model (login or sign-up)
@@ -25,6 +26,7 @@ Column {
         hint: "Server"
         error: field.model.serverError
         onAccepted: field.accepted()
+        onTextChanged: field.model.keepServer(text)
         Component.onCompleted: text = field.model.server
     }
     AppLabel {

@@ -33,9 +33,10 @@ QCoro::Task<bool> AuthViewModel::_useServer(QString server)
 {
   // Checked before it is used: an address that is no Orvane server gets nothing more, not even
   // a reset code's email from the next screen.
-  auto probing = remote_->answersAsServer(server);
-  if (!co_await std::move(probing)) {
-    setError(noServer);
+  auto probing = remote_->checkServer(server);
+  const Outcome<void> checked = co_await std::move(probing);
+  if (const auto failure = checked.failure()) {
+    setError(failure->message);
     co_return false;
   }
   ServerConstats::useServer(server);

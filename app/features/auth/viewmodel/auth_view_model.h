@@ -17,8 +17,6 @@ class AuthViewModel final : public state::Holder<std::optional<state::Loadable<U
 public:
   std::optional<state::Loadable<UserModel>> build() override;
 
-  static inline const QString noServer = QStringLiteral("No Orvane server answers at this address.");
-
   // At the server of that (normalised) address, which this device talks to from then on; an
   // address where no Orvane server answers fails before any account data is sent. Returns the
   // token of a second sign-in step when the account needs one.

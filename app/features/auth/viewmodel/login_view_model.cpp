@@ -2,6 +2,9 @@
 
 #include "auth_view_model.h"
 
+#include "features/auth/repositories/auth_remote_repository.h"
+
+#include "core/constants/server_constats.h"
 #include "core/router/app_router_provider.h"
 #include "core/widgets/field_validation.h"
 
@@ -57,9 +60,26 @@ void LoginViewModel::useDifferentAccount()
   Q_EMIT secondStepChanged();
 }
 
-void LoginViewModel::forgotPassword(const QString& email)
+void LoginViewModel::forgotPassword(const QString& server, const QString& email)
 {
-  cells().read(appRouterProvider)->push(QStringLiteral("/forgot-password"), email.trimmed());
+  if (const auto address = checkServer(server))
+    forgotPasswordAsync(*address, email.trimmed());
+}
+
+QCoro::Task<> LoginViewModel::forgotPasswordAsync(QString server, QString email)
+{
+  QPointer<LoginViewModel> self(this);
+  auto remote = cells().read(authRemoteRepositoryProvider);
+  auto checking = remote->checkServer(server);
+  const Outcome<void> checked = co_await std::move(checking);
+  if (!self)
+    co_return;
+  if (const auto failure = checked.failure()) {
+    Q_EMIT snackbar(failure->message);
+    co_return;
+  }
+  ServerConstats::useServer(server);
+  cells().read(appRouterProvider)->push(QStringLiteral("/forgot-password"), email);
 }
 
 }  // namespace orvane

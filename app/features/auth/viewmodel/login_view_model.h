@@ -28,8 +28,9 @@ public:
   Q_INVOKABLE void verify(const QString& code);
   // "Use a different account": back to the first step; the screen empties Code and Password.
   Q_INVOKABLE void useDifferentAccount();
-  // "Forgot password?": opens the reset screen with the trimmed email.
-  Q_INVOKABLE void forgotPassword(const QString& email);
+  // "Forgot password?": opens the reset screen with the trimmed email, for the server typed here
+  // once it proved to be one: the code must come from where the account is.
+  Q_INVOKABLE void forgotPassword(const QString& server, const QString& email);
 
 Q_SIGNALS:
   void secondStepChanged();
@@ -38,6 +39,7 @@ Q_SIGNALS:
 
 private:
   QCoro::Task<> signInAsync(QString server, QString email, QString password);
+  QCoro::Task<> forgotPasswordAsync(QString server, QString email);
   void setErrors(QString email, QString password, QString code);
 
   std::optional<QString> mfaToken_;

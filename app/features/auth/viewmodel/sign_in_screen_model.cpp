@@ -1,9 +1,9 @@
 #include "sign_in_screen_model.h"
 
 #include "auth_view_model.h"
+#include "typed_server.h"
 
 #include "core/constants/server_address.h"
-#include "core/constants/server_constats.h"
 #include "core/router/app_router_provider.h"
 
 namespace orvane {
@@ -23,7 +23,9 @@ bool SignInScreenModel::loading()
   return attempt && attempt->isLoading();
 }
 
-QString SignInScreenModel::server() const { return ServerConstats::productionUrl(); }
+QString SignInScreenModel::server() { return cells().read(typedServerProvider); }
+
+void SignInScreenModel::keepServer(const QString& typed) { cells().readHolder(typedServerProvider)->set(typed); }
 
 QString SignInScreenModel::serverNote(const QString& typed) const
 {

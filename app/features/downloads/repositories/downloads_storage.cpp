@@ -55,6 +55,13 @@ std::optional<QString> DownloadsStorage::thumbnailFile(const QString& userId, co
   return QDir(*dir).filePath(*record.thumbnailFile);
 }
 
+bool DownloadsStorage::beginSaving(const QString& userId, const QString& songId)
+{
+  return saving_.emplace(userId, songId).second;
+}
+
+void DownloadsStorage::endSaving(const QString& userId, const QString& songId) { saving_.erase({userId, songId}); }
+
 QList<DownloadedSong> DownloadsStorage::list(const QString& userId) const
 {
   QList<DownloadedSong> records;

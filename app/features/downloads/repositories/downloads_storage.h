@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace orvane {
 
@@ -38,11 +40,18 @@ public:
   std::optional<QString> audioFile(const QString& userId, const DownloadedSong& record) const;
   std::optional<QString> thumbnailFile(const QString& userId, const DownloadedSong& record) const;
 
+  // Marks the song as being saved into the user's folder until endSaving; false when it already
+  // is, since two downloads would write the same part file. Kept here, as the store outlives each
+  // user's downloads state, and a user may sign out and in again while a download runs.
+  bool beginSaving(const QString& userId, const QString& songId);
+  void endSaving(const QString& userId, const QString& songId);
+
 private:
   void write(const QString& userId, const QList<DownloadedSong>& records);
 
   QString folder_;
   PreferencesStore& preferences_;
+  std::set<std::pair<QString, QString>> saving_;  // user id, song id
 };
 
 // True for a text that can name a file or folder on every system: not empty, not "." or "..",

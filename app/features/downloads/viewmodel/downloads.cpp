@@ -7,6 +7,7 @@
 #include "core/utils/diagnostics.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@ namespace orvane {
 namespace {
 
 const QString notAvailable = QStringLiteral("Downloads are not available here.");
+const QString stillSaving = QStringLiteral("This song is still being saved. Try again in a moment.");
 
 // The saved files are already changed when the list of them cannot be written (a full disk, a
 // read-only home): the change stands for this run, and the log says why it may not after one.
@@ -106,6 +108,12 @@ QCoro::Task<std::optional<QString>> Downloads::download(SongModel song)
     co_return notAvailable;
   if (state().isDownloaded(song.id) || state().isDownloading(song.id))
     co_return std::nullopt;
+  // A download started before the user signed out and in again runs on, outside this state.
+  if (!storage_->beginSaving(*userId_, song.id))
+    co_return stillSaving;
+  const auto endSaving = qScopeGuard([storage = storage_, userId = *userId_, songId = song.id] {
+    storage->endSaving(userId, songId);
+  });
   cancelRequests_.remove(song.id);
   DownloadsState started = state();
   started.active.append({song.id, ActiveDownload{song, 0}});

@@ -23,9 +23,9 @@ public:
     return cells.readHolder(downloadsProvider)->coverFor(song);
   }
 
-  void watch(state::Consumer& cells, std::function<void()> onChange) const override
+  void listen(state::CellAccess& cells, std::function<void()> onChange) const override
   {
-    cells.watch(downloadsProvider, std::move(onChange));
+    cells.listen(downloadsProvider, [onChange = std::move(onChange)](const auto&, const auto&) { onChange(); });
   }
 };
 

@@ -106,7 +106,9 @@ QString SongsScreenViewModel::listState()
   // Data stays on screen while a rebuilt list loads again.
   if (list.valueOrNone())
     return QStringLiteral("data");
-  return list.errorMessage().isEmpty() || list.isLoading() ? QStringLiteral("loading") : QStringLiteral("error");
+  // A first page that failed is said at once, with "Open downloads" for an offline user; the
+  // retries go on behind it and bring the list when one succeeds.
+  return list.errorMessage().isEmpty() ? QStringLiteral("loading") : QStringLiteral("error");
 }
 
 QString SongsScreenViewModel::errorText()

@@ -10,6 +10,7 @@
 #include "features/player/model/loudness_levelling.h"
 
 #include "core/utils/diagnostics.h"
+#include "features/auth/viewmodel/session_bound.h"
 #include "features/songs/viewmodel/recently_played.h"
 
 namespace orvane {
@@ -58,9 +59,22 @@ std::optional<SongModel> CurrentSong::build()
   ref().listen(outputPlaybackProvider, [this, alive](const auto&, const std::optional<RemotePlaybackState>& mirror) {
     if (!alive.lock() || !mirror || !mirror->song || !_remoteTarget())
       return;
+    mirroredPosition_ = Milliseconds(mirror->positionMs);
     const auto current = state();
     if (!current || !current->sameRecord(*mirror->song))
       _show(*mirror->song);
+  });
+  // Control may end without a hand-over (the device goes, the connection drops, playback is moved
+  // here): the song shown is then the other device's, which this player does not hold.
+  ref().listen(outputDeviceProvider, [this, alive](const std::optional<QString>&, const std::optional<QString>& output) {
+    if (!alive.lock())
+      return;
+    if (!output && mirroredPosition_ && state()) {
+      wantsToPlay_ = false;
+      dropped_ = true;
+      resumePosition_ = *mirroredPosition_;
+    }
+    mirroredPosition_.reset();
   });
   // The setting reaches the song playing now and the one waiting behind it.
   ref().listen(loudnessSettingProvider, [this, alive](bool, bool) {
@@ -69,6 +83,18 @@ std::optional<SongModel> CurrentSong::build()
     if (const auto current = state())
       _player().setGain(_gainFor(*current));
     preloadNext(next_);
+  });
+  // A saved copy of the song waiting behind may have come or gone: the player must not be left
+  // with a file that is no longer there.
+  ref().read(savedCopiesProvider)->listen(ref(), [this, alive] {
+    if (alive.lock())
+      preloadNext(next_);
+  });
+  // The player lets go of a session's song with it; a load under way ends too, and finds its
+  // holder replaced.
+  startOverWithEachSession(ref(), [player = ref().read(audioPlayerProvider)] {
+    player->setNext(std::nullopt);
+    player->stop();
   });
   return std::nullopt;
 }
@@ -202,8 +228,14 @@ QCoro::Task<> CurrentSong::playOrToggle(SongModel song)
     co_await togglePlay();
     co_return;
   }
+  wantsToPlay_ = true;
   co_await select(song);
-  _startPlaying();
+  // A session that ended meanwhile took the song along: nothing of it starts now.
+  if (!mounted())
+    co_return;
+  // Nor does a song that was handed over to another device while it opened.
+  if (!_remoteTarget())
+    _startPlaying();
   ref().readHolder(recentlyPlayedProvider)->add(song);
 }
 
@@ -219,13 +251,16 @@ QCoro::Task<> CurrentSong::togglePlay()
     co_return;
   AudioPlayer& player = _player();
   if (current && (dropped_ || player.state().processing == ProcessingState::Idle)) {
+    wantsToPlay_ = true;
     try {
       co_await _load(*current, resumePosition_);
     } catch (...) {
-      ref().readHolder(playbackErrorProvider)->report(playbackStopped);
+      if (mounted())
+        ref().readHolder(playbackErrorProvider)->report(playbackStopped);
       co_return;
     }
-    _startPlaying();
+    if (mounted() && !_remoteTarget())
+      _startPlaying();
     co_return;
   }
   if (player.state().processing == ProcessingState::Completed)
@@ -266,6 +301,8 @@ QCoro::Task<> CurrentSong::setVolume(double volume)
   co_return;
 }
 
+bool CurrentSong::playsOrWillPlay() { return _player().state().playing || (wantsToPlay_ && loading_); }
+
 double CurrentSong::volume()
 {
   if (!_remoteTarget())
@@ -301,7 +338,7 @@ void CurrentSong::preloadNext(const std::optional<SongModel>& song)
   _player().setNext(std::move(next));
 }
 
-void CurrentSong::continueWith(const SongModel& song)
+void CurrentSong::continueWith(SongModel song)
 {
   // A load under way replaces whatever the player went on to.
   if (loading_)

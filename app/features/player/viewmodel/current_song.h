@@ -12,6 +12,7 @@ class AudioPlayer;
 
 // The song the player shows, and the operations that decide what the one audio player plays. A
 // broken stream keeps the song current, paused where it broke; the next play reloads it there.
+// When the signed-in user changes the player stops and no song is current.
 class CurrentSong : public state::Holder<std::optional<SongModel>> {
 public:
   static constexpr Milliseconds playRetryDelay{400};
@@ -37,6 +38,8 @@ public:
   QCoro::Task<> setVolume(double volume);
   // The volume of the output: the controlled device's last reported one while there is one.
   double volume();
+  // The local player plays, or opens a song it was asked to play: a hand-over takes it along.
+  bool playsOrWillPlay();
   // Stops and forgets the current song when it has that id (it was deleted).
   QCoro::Task<> stopIfCurrent(QString songId);
   // An edited record takes the place of the current one, without a reload.
@@ -44,7 +47,8 @@ public:
   // Tells the player which song follows the current one, so that it plays on without a gap.
   void preloadNext(const std::optional<SongModel>& song);
   // The player went on into the preloaded song by itself: it becomes current as if it was played.
-  void continueWith(const SongModel& song);
+  // Taken by value: making it current replans what follows, which may replace the caller's copy.
+  void continueWith(SongModel song);
   // Continues a song that played on another device, at position.
   QCoro::Task<> takeOver(std::optional<SongModel> song, Milliseconds position, bool playing);
 
@@ -68,6 +72,8 @@ private:
   Milliseconds resumePosition_{0};
   bool wantsToPlay_ = false;
   std::optional<SongModel> next_;  // the song last preloaded
+  // Where the controlled device last said its song was; none before its first state.
+  std::optional<Milliseconds> mirroredPosition_;
 };
 
 inline const state::HolderCell<CurrentSong> currentSongProvider{QStringLiteral("currentSongProvider"),

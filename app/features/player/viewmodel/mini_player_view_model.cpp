@@ -28,7 +28,7 @@ void MiniPlayerViewModel::onAttached()
 {
   cells().watch(currentSongProvider, [this] { Q_EMIT songChanged(); });
   cells().watch(favoritesProvider, [this] { Q_EMIT songChanged(); });
-  cells().read(savedCopiesProvider)->watch(cells(), [this] { Q_EMIT songChanged(); });
+  cells().read(savedCopiesProvider)->listen(cells(), [this] { Q_EMIT songChanged(); });
   cells().watch(playerStateProvider, [this] { Q_EMIT playerChanged(); });
   cells().watch(playerPositionProvider, [this] { Q_EMIT progressChanged(); });
   cells().watch(playerDurationProvider, [this] { Q_EMIT progressChanged(); });

@@ -6,6 +6,8 @@
 #include "playback_error.h"
 #include "playback_output.h"
 
+#include "features/auth/viewmodel/session_bound.h"
+
 namespace orvane {
 
 namespace {
@@ -73,22 +75,32 @@ PlayQueueState PlayQueue::build()
     if (alive.lock())
       _planNext();
   };
-  ref().listen(currentSongProvider, replan);
+  ref().listen(currentSongProvider, [this, alive](const auto&, const auto&) {
+    if (!alive.lock())
+      return;
+    hinted_.clear();
+    _planNext();
+  });
   ref().listen(sleepTimerProvider, replan);
   ref().listen(outputDeviceProvider, replan);
-  // While another device is controlled, shuffle and repeat show that device's settings.
+  // While another device is controlled, shuffle and repeat show that device's settings. Its
+  // states come every second; only a change is told, so the queue sheet keeps its rows.
   ref().listen(outputPlaybackProvider, [this, alive](const auto&, const std::optional<RemotePlaybackState>& mirror) {
     if (!alive.lock() || !mirror || !_remoteTarget())
       return;
-    PlayQueueState next = state();
-    next.shuffle = mirror->shuffle;
-    next.repeat = QueueRepeat::off;
+    QueueRepeat repeat = QueueRepeat::off;
     for (const QueueRepeat mode : {QueueRepeat::all, QueueRepeat::one}) {
       if (mirror->repeat == queueRepeatName(mode))
-        next.repeat = mode;
+        repeat = mode;
     }
+    PlayQueueState next = state();
+    if (next.shuffle == mirror->shuffle && next.repeat == repeat)
+      return;
+    next.shuffle = mirror->shuffle;
+    next.repeat = repeat;
     commit(std::move(next));
   });
+  startOverWithEachSession(ref());
   return {};
 }
 
@@ -317,22 +329,27 @@ void PlayQueue::_planNext()
     target = _following(*current);
   planned_ = target;
   plannedAfter_ = current ? current->id : QString();
+  if (target)
+    hinted_.insert(target->id, *target);
   ref().readHolder(currentSongProvider)->preloadNext(target);
 }
 
 void PlayQueue::_onAdvanced()
 {
-  const QString playingId = _player().nowPlaying().id;
+  // The song the player went into wins, also over a newer plan (a queue changed at the moment of
+  // the join): what follows is planned again from it.
+  const auto crossed = hinted_.constFind(_player().nowPlaying().id);
   const auto current = currentSong();
-  if (!planned_ || planned_->id != playingId || !current)
+  if (crossed == hinted_.constEnd() || !current)
     return;
+  const SongModel song = *crossed;
   // The song end that the player went past counts as one, for the sleep timer too.
   if (ref().readHolder(sleepTimerProvider)->consumeEndOfSong()) {
     _player().pause();
     return;
   }
-  if (!planned_->sameSong(*current))
-    ref().readHolder(currentSongProvider)->continueWith(*planned_);
+  if (!song.sameSong(*current))
+    ref().readHolder(currentSongProvider)->continueWith(song);
   else
     _planNext();
 }

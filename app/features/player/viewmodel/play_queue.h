@@ -5,6 +5,7 @@
 #include "core/platform/audio_player.h"
 #include "core/state/state.h"
 
+#include <QHash>
 #include <QList>
 #include <QRandomGenerator>
 
@@ -28,7 +29,8 @@ enum class PlayStatus { stopped, playing, waiting };
 PlayStatus playStatusOf(const std::optional<SongModel>& current, const QString& songId, PlayerState player);
 
 // The list the current song was started from, shuffle and repeat, and the history of earlier
-// songs for "previous". Moves on by itself when the local player finishes a song.
+// songs for "previous". Moves on by itself when the local player finishes a song. All of it
+// ends with the signed-in user's session.
 class PlayQueue : public state::Holder<PlayQueueState> {
 public:
   static constexpr int historyLimit = 50;
@@ -76,6 +78,9 @@ private:
   // shuffle draw is kept until the current song or the queue rules it out.
   std::optional<SongModel> planned_;
   QString plannedAfter_;
+  // Every song handed to the player as the follower of the current one, by id: the player may go
+  // on into an older one while a newer hint is still on its way to it.
+  QHash<QString, SongModel> hinted_;
 };
 
 inline const state::HolderCell<PlayQueue> playQueueProvider{QStringLiteral("playQueueProvider"),

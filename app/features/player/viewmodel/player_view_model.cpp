@@ -26,7 +26,7 @@ namespace orvane {
 void PlayerViewModel::onAttached()
 {
   cells().watch(favoritesProvider, [this] { Q_EMIT songChanged(); });
-  cells().read(savedCopiesProvider)->watch(cells(), [this] { Q_EMIT songChanged(); });
+  cells().read(savedCopiesProvider)->listen(cells(), [this] { Q_EMIT songChanged(); });
   const auto playerChanged = [this] {
     Q_EMIT this->playerChanged();
     Q_EMIT positionChanged();

@@ -21,8 +21,9 @@ public:
   virtual std::optional<QUrl> audioFor(state::CellAccess& cells, const SongModel& song) const = 0;
   // The saved cover when there is one, else the server's.
   virtual QUrl coverFor(state::CellAccess& cells, const SongModel& song) const = 0;
-  // Calls onChange whenever what is saved changes, for as long as the consumer lives.
-  virtual void watch(state::Consumer& cells, std::function<void()> onChange) const = 0;
+  // Calls onChange whenever what is saved changes, for as long as the caller's cells (a screen's
+  // consumer, a holder's build) live.
+  virtual void listen(state::CellAccess& cells, std::function<void()> onChange) const = 0;
 };
 
 inline const auto savedCopiesProvider = state::ValueCell<SavedCopies>::mustBeOverridden(QStringLiteral("savedCopiesProvider"));

@@ -2,11 +2,14 @@
 
 #include "current_song.h"
 
+#include "features/auth/viewmodel/session_bound.h"
+
 namespace orvane {
 
 SleepTimerState SleepTimer::build()
 {
   ref().onDispose([this] { timer_.reset(); });
+  startOverWithEachSession(ref());
   return {};
 }
 

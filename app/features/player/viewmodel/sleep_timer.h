@@ -20,7 +20,7 @@ struct SleepTimerState {
 };
 
 // Pauses playback at a chosen time, or stops it at the end of the current song (the play queue
-// asks at every song end). It ends with the application.
+// asks at every song end). It ends with the session of the user who set it.
 class SleepTimer : public state::Holder<SleepTimerState> {
 public:
   SleepTimerState build() override;

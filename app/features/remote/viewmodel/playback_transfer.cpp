@@ -9,7 +9,6 @@
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/play_queue.h"
 
-
 namespace orvane {
 
 QCoro::Task<> PlaybackTransfer::to(std::optional<QString> target)
@@ -22,10 +21,9 @@ QCoro::Task<> PlaybackTransfer::to(std::optional<QString> target)
   Milliseconds position{0};
   bool playing = false;
   if (!current) {
-    auto player = ref->read(audioPlayerProvider);
     song = ref->read(currentSongProvider);
-    position = player->position();
-    playing = player->state().playing;
+    position = ref->read(audioPlayerProvider)->position();
+    playing = ref->readHolder(currentSongProvider)->playsOrWillPlay();
   } else {
     if (const auto mirror = ref->read(remotePlaybackProvider)) {
       song = mirror->song;

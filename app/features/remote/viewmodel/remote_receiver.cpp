@@ -87,24 +87,38 @@ void RemoteReceiver::start()
 
 bool RemoteReceiver::controlling() { return ref_->read(remoteOutputProvider).has_value(); }
 
-std::optional<SongModel> RemoteReceiver::songFrom(const QJsonValue& value)
+std::optional<RemoteReceiver::PlayRequest> RemoteReceiver::playRequestFrom(const QJsonObject& data)
 {
-  if (!value.isObject())
+  const QJsonValue songValue = data.value(QStringLiteral("song"));
+  if (!songValue.isObject())
     return std::nullopt;
-  return SongModel::fromMap(value.toObject());
+  PlayRequest request{SongModel::fromMap(songValue.toObject()), {}};
+  const QJsonValue queueValue = data.value(QStringLiteral("queue"));
+  if (!queueValue.isUndefined() && !queueValue.isArray())
+    throw ShapeError(QStringLiteral("\"queue\" is not a list."));
+  for (const QJsonValue& entry : queueValue.toArray()) {
+    if (entry.isObject())
+      request.queue.append(SongModel::fromMap(entry.toObject()));
+  }
+  if (request.queue.isEmpty())
+    request.queue = {request.song};
+  return request;
 }
 
 QCoro::Task<> RemoteReceiver::_receive(RemoteCommand command)
 {
   const auto self = shared_from_this();
-  if (controlling()) {
-    // Playback moved here by a device this one was controlling (or by a third one): control ends
-    // first, or each would wait on the other and nothing would play.
-    if (command.action != QStringLiteral("play") && command.action != QStringLiteral("sync"))
-      co_return;
-    ref_->readHolder(remoteOutputProvider)->set(std::nullopt);
-  }
   try {
+    if (controlling()) {
+      // Playback moved here by a device this one was controlling (or by a third one): control
+      // ends first, or each would wait on the other and nothing would play. A "play" that cannot
+      // be carried out moves nothing, and leaves control as it was.
+      const bool movedHere = command.action == QStringLiteral("sync") ||
+                             (command.action == QStringLiteral("play") && playRequestFrom(command.data));
+      if (!movedHere)
+        co_return;
+      ref_->readHolder(remoteOutputProvider)->set(std::nullopt);
+    }
     const bool done = co_await execute(command);
     if (done)
       publish();
@@ -125,24 +139,16 @@ QCoro::Task<bool> RemoteReceiver::execute(RemoteCommand command)
   const QJsonObject& data = command.data;
   const bool hasSong = ref->read(currentSongProvider).has_value();
   if (action == QStringLiteral("play")) {
-    const std::optional<SongModel> song = songFrom(data.value(QStringLiteral("song")));
-    if (!song)
+    const std::optional<PlayRequest> request = playRequestFrom(data);
+    if (!request)
       co_return false;
-    const QJsonValue queueValue = data.value(QStringLiteral("queue"));
-    if (!queueValue.isUndefined() && !queueValue.isArray())
-      throw ShapeError(QStringLiteral("\"queue\" is not a list."));
-    QList<SongModel> songs;
-    for (const QJsonValue& entry : queueValue.toArray()) {
-      if (entry.isObject())
-        songs.append(SongModel::fromMap(entry.toObject()));
-    }
-    queue->setQueue(songs.isEmpty() ? QList<SongModel>{*song} : songs);
+    queue->setQueue(request->queue);
     const std::optional<SongModel> current = ref->read(currentSongProvider);
-    if (current && current->sameSong(*song)) {
+    if (current && current->sameSong(request->song)) {
       if (!player->state().playing)
         co_await currentSong->togglePlay();
     } else {
-      co_await currentSong->playOrToggle(*song);
+      co_await currentSong->playOrToggle(request->song);
     }
     if (const auto position = positionIn(data); position && *position > Milliseconds(0))
       player->seek(*position);

@@ -23,9 +23,15 @@ public:
   ~RemoteReceiver();
   void start();
 
+  // What a "play" asks for: its song, and the queue to go on with.
+  struct PlayRequest {
+    SongModel song;
+    QList<SongModel> queue;
+  };
+
   bool controlling();
-  // The song in a JSON value when it is an object; throws ShapeError for a malformed one.
-  static std::optional<SongModel> songFrom(const QJsonValue& value);
+  // The request of a "play"'s data; none without a song. Throws ShapeError for a malformed one.
+  static std::optional<PlayRequest> playRequestFrom(const QJsonObject& data);
   // Carries out one command; false when there was nothing to do and nothing to tell.
   QCoro::Task<bool> execute(RemoteCommand command);
   void publish();

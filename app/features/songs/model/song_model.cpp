@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QTimeZone>
+#include <QUrl>
 
 namespace orvane {
 
@@ -58,6 +59,16 @@ QString timeText(const QDateTime& time)
   return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z';
 }
 
+// The server sends paths on itself; an address that is whole already was kept from another
+// server (a song played there, in the history) and belongs to that one.
+QString resolvedAddress(const QString& address)
+{
+  const QString scheme = QUrl(address).scheme();
+  if (scheme == u"http" || scheme == u"https")
+    return address;
+  return ServerConstats::absoluteUrl(address);
+}
+
 QString relativeToServer(const QString& address)
 {
   const QString base = ServerConstats::productionUrl();
@@ -81,8 +92,8 @@ SongModel SongModel::fromMap(const QJsonObject& map)
 {
   SongModel song;
   song.id = songTextAt(map, "id");
-  song.songUrl = ServerConstats::absoluteUrl(songTextAt(map, "song_url"));
-  song.thumbnailUrl = ServerConstats::absoluteUrl(songTextAt(map, "thumbnail_url"));
+  song.songUrl = resolvedAddress(songTextAt(map, "song_url"));
+  song.thumbnailUrl = resolvedAddress(songTextAt(map, "thumbnail_url"));
   song.artist = songTextAt(map, "artist");
   song.songName = songTextAt(map, "song_name");
   song.color = colorFromHex(songTextAt(map, "hex_code"));

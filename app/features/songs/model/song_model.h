@@ -14,7 +14,7 @@
 namespace orvane {
 
 // The one song record. Song and cover addresses are held absolute; the map form writes them
-// relative to the current server address again. Songs have no value equality: two records are
+// relative to the current server address again, and those of another server whole. Songs have no value equality: two records are
 // the same song when their ids are equal (sameSong).
 struct SongModel {
   QString id;

@@ -23,6 +23,7 @@ AppDialog {
         name.error = ""
         artist.error = ""
     }
+    onClosed: editModel.release()
     Connections {
         target: editModel
         function onLyricsChanged() { if (editModel.lyricsReady) lyrics.text = editModel.lyrics }

@@ -27,6 +27,13 @@ ListView {
         width: 180
         height: 260
 
+        // The whole card opens the song, its name and artist too; the buttons on the cover, above
+        // this, keep their own clicks.
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: carousel.screenModel.openSong(card.index)
+        }
         SongCover {
             id: cover
             width: 180
@@ -34,7 +41,6 @@ ListView {
             radius: 8
             source: card.thumbnailUrl
             songColor: card.songColor
-            MouseArea { anchors.fill: parent; onClicked: carousel.screenModel.openSong(card.index) }
             Rectangle {
                 anchors.right: parent.right
                 anchors.top: parent.top

@@ -53,14 +53,15 @@ void EditSongDialogModel::_loadLyrics()
     Q_EMIT lyricsChanged();
     return;
   }
-  // Watched until the lyrics arrive; the dialog closing ends the watch with this model.
+  // Watched while the dialog is open: closing it lets the cell go (release).
   lyricsWatch_ = std::make_unique<state::Consumer>(cells().container());
   const auto apply = [this] {
     const auto lyrics = cells().read(songLyricsProvider(song_.id));
     if (lyrics.hasData()) {
       loadedLyrics_ = lyrics.value()->value_or(QString());
       lyricsError_.clear();
-    } else if (!lyrics.isLoading() && !lyrics.errorMessage().isEmpty()) {
+    } else if (!lyrics.errorMessage().isEmpty()) {
+      // Said at the first failure; the retries go on behind it and may still bring them.
       lyricsError_ = lyrics.errorMessage();
     }
     Q_EMIT lyricsChanged();
@@ -68,6 +69,8 @@ void EditSongDialogModel::_loadLyrics()
   lyricsWatch_->watch(songLyricsProvider(song_.id), apply);
   apply();
 }
+
+void EditSongDialogModel::release() { lyricsWatch_.reset(); }
 
 QString EditSongDialogModel::lyricsHint() const
 {

@@ -49,6 +49,9 @@ public:
   QString lyricsHint() const;
   QString lyricsError() const { return lyricsError_; }
 
+  // The dialog closed: its lyrics are no longer watched, so a later edit of the song does not
+  // fetch them again for a dialog nobody sees.
+  Q_INVOKABLE void release();
   Q_INVOKABLE QString nameProblem(const QString& name) const;
   Q_INVOKABLE QString artistProblem(const QString& artist) const;
   // The changed fields (songName, artist, hexCode, lyrics), or an empty map when nothing changed.

@@ -6,6 +6,7 @@
 #include "song_lyrics.h"
 
 #include "features/auth/repositories/authorized.h"
+#include "features/auth/viewmodel/session_bound.h"
 #include "features/songs/repositories/songs_repository.h"
 
 namespace orvane {
@@ -23,10 +24,14 @@ QCoro::Task<std::optional<QString>> SongActions::edit(SongModel song, SongChange
 {
   auto ref = ref_;
   auto songs = ref->read(songsRepositoryProvider);
+  const SessionMark session(*ref);
   const Outcome<SongModel> outcome = co_await authorized<SongModel>(
       *ref, [&](QString token) { return songs->updateSong(song.id, token, changes); });
   if (!outcome.isSuccess())
     co_return messageOf(outcome.failure());
+  // The copies now held are another user's.
+  if (!session.stillCurrent(*ref))
+    co_return std::nullopt;
   const SongModel changed = outcome.value();
   ref->readHolder(recentlyPlayedProvider)->replace(changed);
   const auto listeners = ref->read(songChangeListenersProvider);
@@ -46,9 +51,12 @@ QCoro::Task<std::optional<QString>> SongActions::remove(SongModel song)
 {
   auto ref = ref_;
   auto songs = ref->read(songsRepositoryProvider);
+  const SessionMark session(*ref);
   const Outcome<void> outcome = co_await authorized<void>(*ref, [&](QString token) { return songs->deleteSong(song.id, token); });
   if (!outcome.isSuccess())
     co_return messageOf(outcome.failure());
+  if (!session.stillCurrent(*ref))
+    co_return std::nullopt;
   ref->readHolder(recentlyPlayedProvider)->remove(song.id);
   const auto listeners = ref->read(songChangeListenersProvider);
   for (const SongChangeListener& listener : listeners->all()) {

@@ -35,6 +35,7 @@ QCoro::Task<SongPage> SongList::_fetch(std::optional<QString> cursor)
 QCoro::Task<SongListState> SongList::build()
 {
   auto alive = keepAlive();
+  ref().watch(currentUserProvider);
   const SongPage first = co_await _fetch(std::nullopt);
   co_return SongListState{first.items, first.nextCursor};
 }
@@ -42,6 +43,10 @@ QCoro::Task<SongListState> SongList::build()
 QCoro::Task<> SongList::loadMore()
 {
   auto alive = keepAlive();
+  // While the list loads again, the pages on screen are the old ones: a page after them would
+  // bring back songs the new first page no longer has.
+  if (state().isLoading())
+    co_return;
   const auto current = state().valueOrNone();
   if (!current || !current->nextCursor || current->loadingMore)
     co_return;

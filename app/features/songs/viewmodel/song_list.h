@@ -3,6 +3,8 @@
 #include "features/songs/model/song_page.h"
 #include "features/songs/model/song_scope.h"
 
+#include "features/auth/viewmodel/current_user_notifier.h"
+
 #include "core/state/state.h"
 
 #include <optional>
@@ -33,12 +35,14 @@ struct SongListKey {
   }
 };
 
-// A paged song list for one search text and scope. A rebuild makes a new holder, so an older
-// loadMore learns from mounted() that its page belongs to a list that is gone.
+// A paged song list for one search text and scope, loaded again for each session: another user
+// sees other songs. A rebuild makes a new holder, so an older loadMore learns from mounted() that
+// its page belongs to a list that is gone.
 class SongList : public state::AsyncHolder<SongListState, SongListKey> {
 public:
   QCoro::Task<SongListState> build() override;
-  // Appends the next page; does nothing without a further page or while one is loading.
+  // Appends the next page; does nothing without a further page, while one is loading, or while
+  // the list loads again.
   QCoro::Task<> loadMore();
 
 private:
@@ -46,17 +50,25 @@ private:
   QCoro::Task<SongPage> _fetch(std::optional<QString> cursor);
 };
 
-// The search text of a scope's screen.
+// The search text of a scope's screen; the next user starts without it.
 class SearchQuery : public state::Holder<QString, SongScope> {
 public:
-  QString build() override { return {}; }
+  QString build() override
+  {
+    ref().watch(currentUserProvider);
+    return {};
+  }
 };
 
-// The song selected in a scope's screen. Songs have no value equality, so every replacement is
-// announced.
+// The song selected in a scope's screen; the next user starts without it. Songs have no value
+// equality, so every replacement is announced.
 class SelectedSong : public state::Holder<std::optional<SongModel>, SongScope> {
 public:
-  std::optional<SongModel> build() override { return std::nullopt; }
+  std::optional<SongModel> build() override
+  {
+    ref().watch(currentUserProvider);
+    return std::nullopt;
+  }
 };
 
 inline const state::AsyncHolderCell<SongList> songListProvider{QStringLiteral("songListProvider"),

@@ -1,5 +1,7 @@
 #include "song_list_model.h"
 
+#include <QSet>
+
 namespace orvane {
 
 namespace {
@@ -51,8 +53,24 @@ QHash<int, QByteArray> SongListModel::roleNames() const
 
 void SongListModel::setSongs(const QList<SongModel>& songs)
 {
-  const qsizetype kept = songs_.size();
-  if (songs.size() >= kept && samePrefix(songs_, songs, kept)) {
+  const qsizetype countBefore = songs_.size();
+  QSet<QString> ids;
+  for (const SongModel& song : songs)
+    ids.insert(song.id);
+  QList<SongModel> staying = songs_;
+  staying.removeIf([&](const SongModel& song) { return !ids.contains(song.id); });
+  // A list of other songs altogether (another search) starts afresh at its top.
+  const bool sameList = songs_.isEmpty() || !staying.isEmpty();
+  if (sameList && staying.size() <= songs.size() && samePrefix(staying, songs, staying.size())) {
+    // Songs that went (a favourite removed, a song deleted) take only their own rows along.
+    for (int row = static_cast<int>(songs_.size()) - 1; row >= 0; --row) {
+      if (!ids.contains(songs_[row].id)) {
+        beginRemoveRows({}, row, row);
+        songs_.removeAt(row);
+        endRemoveRows();
+      }
+    }
+    const qsizetype kept = songs_.size();
     if (kept > 0) {
       // The same songs may carry new values (a favourite mark, an edit).
       for (qsizetype i = 0; i < kept; ++i)
@@ -63,15 +81,13 @@ void SongListModel::setSongs(const QList<SongModel>& songs)
       beginInsertRows({}, static_cast<int>(kept), static_cast<int>(songs.size()) - 1);
       songs_.append(songs.mid(kept));
       endInsertRows();
-      Q_EMIT countChanged();
     }
-    return;
+  } else {
+    beginResetModel();
+    songs_ = songs;
+    endResetModel();
   }
-  const bool countChanges = songs.size() != songs_.size();
-  beginResetModel();
-  songs_ = songs;
-  endResetModel();
-  if (countChanges)
+  if (songs_.size() != countBefore)
     Q_EMIT countChanged();
 }
 

@@ -7,9 +7,9 @@
 
 namespace orvane {
 
-// The songs of a list for QML. A list that grows by a page only inserts the new rows, and one
-// whose songs changed in place only announces changed data, so the view keeps its scroll
-// position; anything else resets it.
+// The songs of a list for QML. A list that grows by a page only inserts the new rows, one that
+// lost songs only removes theirs, and one whose songs changed in place only announces changed
+// data, so the view keeps its scroll position and current row; anything else resets it.
 class SongListModel : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT

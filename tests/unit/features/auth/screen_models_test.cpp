@@ -1,3 +1,4 @@
+#include "features/auth/repositories/auth_remote_repository.h"
 #include "features/auth/viewmodel/account_dialog_models.h"
 #include "features/auth/viewmodel/auth_view_model.h"
 #include "features/auth/viewmodel/current_user_notifier.h"
@@ -98,15 +99,43 @@ TEST_F(ScreenModels, SecondStepAndBackToTheFirst)
   EXPECT_EQ(peer.requests().last().body, R"({"mfa_token":"m2","code":"123456"})");
 }
 
-TEST_F(ScreenModels, ForgotPasswordGetsTheTrimmedEmail)
+// The reset code must come from the server typed on the login screen, where the account is, not
+// from the one used before: another operator could have an account of the same address.
+TEST_F(ScreenModels, ForgotPasswordTakesTheTypedServerAndTheTrimmedEmail)
 {
+  ScriptedHttpPeer other;
   startSignedOut();
   container->read(appRouterProvider)->go(QStringLiteral("/login"));
-  make<LoginViewModel>()->forgotPassword(QStringLiteral("  ada@example.test "));
-  EXPECT_EQ(location(), QStringLiteral("/forgot-password"));
+  auto login = make<LoginViewModel>();
+  login->keepServer(other.baseUrl());
+  login->forgotPassword(other.baseUrl(), QStringLiteral("  ada@example.test "));
+  ASSERT_TRUE(runUntil([&] { return location() == QStringLiteral("/forgot-password"); }));
   const QVariant extra = container->read(appRouterProvider)->pages()->top()->extra;
   EXPECT_EQ(ForgotPasswordViewModel::initialEmail(extra), QStringLiteral("ada@example.test"));
   EXPECT_EQ(ForgotPasswordViewModel::initialEmail(QVariant(42)), QString());
+
+  other.script(ScriptedReply::empty(202));
+  auto reset = make<ForgotPasswordViewModel>();
+  reset->sendCode(QStringLiteral("ada@example.test"));
+  ASSERT_TRUE(runUntil([&] { return reset->codeStep(); }));
+  ASSERT_EQ(other.requests().size(), 1);
+  EXPECT_EQ(other.requests().first().path, QStringLiteral("/auth/forgot-password"));
+  EXPECT_TRUE(peer.requests().isEmpty());
+  EXPECT_EQ(make<SignupViewModel>()->server(), other.baseUrl()) << "the address stays typed on the next screen";
+}
+
+TEST_F(ScreenModels, ForgotPasswordAtAnAddressWithoutAServerStaysWithTheMessage)
+{
+  ScriptedHttpPeer other;
+  other.answersServerChecks = false;
+  other.script(ScriptedReply::withType(200, "<html>a blog</html>", "text/html"));
+  startSignedOut();
+  container->read(appRouterProvider)->go(QStringLiteral("/login"));
+  auto login = make<LoginViewModel>();
+  login->forgotPassword(other.baseUrl(), QStringLiteral("ada@example.test"));
+  ASSERT_TRUE(runUntil([&] { return !messages.isEmpty(); }));
+  EXPECT_EQ(messages.last(), AuthRemoteRepository::noServer);
+  EXPECT_EQ(location(), QStringLiteral("/login"));
 }
 
 TEST_F(ScreenModels, SignUpChecksThePasswordRulesBeforeSending)

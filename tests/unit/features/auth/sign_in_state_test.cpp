@@ -1,3 +1,4 @@
+#include "features/auth/repositories/auth_remote_repository.h"
 #include "features/auth/viewmodel/account_actions.h"
 #include "features/auth/viewmodel/auth_view_model.h"
 #include "features/auth/viewmodel/current_user_notifier.h"
@@ -311,11 +312,41 @@ TEST_F(ServerChoice, AnAddressWithoutAnOrvaneServerSendsNoAccountData)
   finished(attempt->loginUser(other.baseUrl(), ada.email, QStringLiteral("pw")));
   const auto state = container->read(authViewModelProvider);
   ASSERT_TRUE(state && state->hasError());
-  EXPECT_EQ(state->errorMessage(), AuthViewModel::noServer);
+  EXPECT_EQ(state->errorMessage(), AuthRemoteRepository::noServer);
   ASSERT_EQ(other.requests().size(), 1);
   EXPECT_EQ(other.requests().first().path, QStringLiteral("/auth"));
   EXPECT_TRUE(other.requests().first().body.isEmpty());
   EXPECT_EQ(ServerConstats::productionUrl(), peer.baseUrl()) << "an address that failed the check is not used";
+}
+
+// Offline, or with the server down, the address may be right: the user is told to check the
+// connection, not that no server is there.
+TEST_F(ServerChoice, AServerThatCannotBeReachedIsNotCalledAbsent)
+{
+  struct Case {
+    const char* name;
+    bool refused;
+  };
+  start();
+  other.answersServerChecks = false;
+  for (const Case& unreachable : {Case{"refused", true}, Case{"timedOut", false}}) {
+    SCOPED_TRACE(unreachable.name);
+    QString address = other.baseUrl();
+    if (unreachable.refused)
+      address = QStringLiteral("http://127.0.0.1:9");
+    else
+      other.script(ScriptedReply::neverAnswer());
+    auto attempt = container->readHolder(authViewModelProvider);
+    Pending<std::optional<QString>> trying(attempt->loginUser(address, ada.email, QStringLiteral("pw")));
+    if (!unreachable.refused) {
+      ASSERT_TRUE(runUntil([&] { return other.requests().size() == 1; }));
+      clock->advance(ApiClient::requestTimeLimit);
+    }
+    ASSERT_TRUE(trying.finish());
+    const auto state = container->read(authViewModelProvider);
+    ASSERT_TRUE(state && state->hasError());
+    EXPECT_EQ(state->errorMessage(), QStringLiteral("Cannot reach the server. Check your connection and try again."));
+  }
 }
 
 TEST_F(ServerChoice, ANewDefaultServerIsNotGivenTheLoginOfTheOldOne)

@@ -76,6 +76,23 @@ TEST_F(SavedSongs, ASavedSongIsListedAndPlaysFromTheDisk)
   EXPECT_TRUE(player->item.artwork.isLocalFile());
 }
 
+TEST_F(SavedSongs, TheSongWaitingBehindFollowsItsSavedCopy)
+{
+  const SongModel first = servedSong(QStringLiteral("s1"));
+  const SongModel second = servedSong(QStringLiteral("s2"));
+  ASSERT_EQ(save(second), std::nullopt);
+  queue()->setQueue({first, second});
+  finished(current()->playOrToggle(first));
+  ASSERT_TRUE(player->hint && player->hint->source.isLocalFile());
+
+  finished(downloads()->remove(QStringLiteral("s2")));
+  EXPECT_EQ(player->hint->source, QUrl(second.songUrl)) << "no hint to a file that is gone";
+  ASSERT_EQ(save(second), std::nullopt);
+  EXPECT_TRUE(player->hint->source.isLocalFile());
+  finished(downloads()->removeAll());
+  EXPECT_EQ(player->hint->source, QUrl(second.songUrl));
+}
+
 TEST_F(SavedSongs, ACancelledDownloadSaysNothingAndCanStartAgain)
 {
   const SongModel tram = servedSong(QStringLiteral("s1"));
@@ -231,6 +248,34 @@ TEST_F(SavedSongs, APlaylistBeingSavedStopsWhenTheUserChanges)
   EXPECT_FALSE(fetched(QStringLiteral("s3"))) << "nothing more is fetched after the change";
   EXPECT_TRUE(shown().items.isEmpty()) << "the new user's downloads are untouched";
   EXPECT_TRUE(downloadsStorage->list(QStringLiteral("u2")).isEmpty());
+}
+
+TEST_F(SavedSongs, ADownloadOfTheSameUserBeforeASignOutKeepsItsPartFileToItself)
+{
+  peer.script(ScriptedReply::headersThenHold(200, savedAudio).to(QStringLiteral("/media/audio/s1.ogg")));
+  peer.script(ScriptedReply::withType(200, "PNG", "image/png").to(QStringLiteral("/media/covers/s1.png")));
+  auto first = start(downloads()->download(servedSong(QStringLiteral("s1"))));
+  const auto audioRequests = [&] {
+    return std::count_if(peer.requests().begin(), peer.requests().end(),
+                         [](const RecordedRequest& request) { return request.path.endsWith(QStringLiteral("s1.ogg")); });
+  };
+  ASSERT_TRUE(runUntil([&] { return audioRequests() == 1; }));
+  signInAs(QStringLiteral("u2"));
+  signInAs(QStringLiteral("u1"));
+
+  EXPECT_EQ(finished(downloads()->download(servedSong(QStringLiteral("s1")))),
+            QStringLiteral("This song is still being saved. Try again in a moment."));
+  peer.releaseHeld();
+  ASSERT_TRUE(first.finish());
+  EXPECT_EQ(first.value(), std::nullopt);
+  EXPECT_EQ(audioRequests(), 1);
+  const QList<DownloadedSong> saved = downloadsStorage->list(QStringLiteral("u1"));
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(QFileInfo(*downloadsStorage->audioFile(QStringLiteral("u1"), saved.first())).size(), savedAudio.size());
+
+  peer.script(ScriptedReply::withType(200, savedAudio, "audio/ogg"));
+  peer.script(ScriptedReply::withType(200, "PNG", "image/png"));
+  EXPECT_EQ(finished(downloads()->download(servedSong(QStringLiteral("s2")))), std::nullopt) << "other songs save as usual";
 }
 
 struct SongMenuDownloads : SavedSongs, ScreenMessages {

@@ -1,4 +1,5 @@
 #include "features/songs/viewmodel/edit_song.h"
+#include "features/songs/viewmodel/song_lyrics.h"
 #include "features/library/viewmodel/song_menu.h"
 
 #include "features/auth/viewmodel/current_user_notifier.h"
@@ -108,6 +109,59 @@ TEST_F(SongMenu, ShareCopiesTheLinkAndEveryActionSaysHowItWent)
   menu->remove();
   ASSERT_TRUE(runUntil([&] { return messages.size() == 5; }));
   EXPECT_EQ(messages.last(), QStringLiteral("Song deleted"));
+}
+
+struct EditDialog : SignedInPlayerFixture {
+  std::unique_ptr<EditSongDialogModel> dialog;
+  SongModel withLyrics = [] {
+    SongModel song = songOwned(true, false);
+    song.hasLyrics = true;
+    return song;
+  }();
+
+  void SetUp() override
+  {
+    SignedInPlayerFixture::SetUp();
+    dialog = std::make_unique<EditSongDialogModel>();
+    dialog->attach(*container);
+  }
+  void TearDown() override
+  {
+    dialog.reset();
+    SignedInPlayerFixture::TearDown();
+  }
+  qsizetype lyricsRequests() const
+  {
+    return std::count_if(peer.requests().begin(), peer.requests().end(),
+                         [](const RecordedRequest& request) { return request.path.endsWith(QStringLiteral("/lyrics")); });
+  }
+};
+
+TEST_F(EditDialog, AFailedLoadOfTheLyricsIsSaidAtOnceWhileItIsTriedAgain)
+{
+  peer.script(ScriptedReply::json(500, R"({"detail":"Busy"})"));
+  dialog->setSong(QVariant::fromValue(withLyrics));
+  EXPECT_EQ(dialog->lyricsHint(), QStringLiteral("Loading the lyrics..."));
+  ASSERT_TRUE(runUntil([&] { return !dialog->lyricsError().isEmpty(); }));
+  EXPECT_EQ(dialog->lyricsHint(), QStringLiteral("Could not load the lyrics"));
+  EXPECT_EQ(lyricsRequests(), 1) << "said after the first attempt";
+
+  peer.script(ScriptedReply::json(200, R"({"lyrics":"la la"})"));
+  clock->advance(state::retry::firstDelay);
+  ASSERT_TRUE(runUntil([&] { return dialog->lyricsReady(); }));
+  EXPECT_EQ(dialog->lyrics(), QStringLiteral("la la"));
+}
+
+TEST_F(EditDialog, AClosedDialogLetsTheLyricsGo)
+{
+  peer.script(ScriptedReply::json(200, R"({"lyrics":"la la"})"));
+  dialog->setSong(QVariant::fromValue(withLyrics));
+  ASSERT_TRUE(runUntil([&] { return dialog->lyricsReady(); }));
+  dialog->release();
+  // What a later edit of the song does.
+  container->invalidate(songLyricsProvider(withLyrics.id));
+  flushEvents();
+  EXPECT_EQ(lyricsRequests(), 1);
 }
 
 }  // namespace

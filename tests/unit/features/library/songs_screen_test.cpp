@@ -12,6 +12,8 @@
 
 #include "../player/player_fixture.h"
 
+#include <QSignalSpy>
+
 using namespace orvane;
 using namespace orvane::testing;
 using namespace std::chrono_literals;
@@ -75,8 +77,23 @@ TEST_F(SongsScreen, AnUnmarkedHeartLeavesTheLibraryAtOnce)
 {
   auto library = open<LibraryViewModel>(songPageJson({QStringLiteral("A"), QStringLiteral("B")}, {}, true));
   peer.script(ScriptedReply::neverAnswer());
+  QSignalSpy reset(library->songs(), &QAbstractItemModel::modelReset);
   library->toggleFavorite(0);
   EXPECT_EQ(idsOf(library->songs()->songs()), QStringList{QStringLiteral("B")});
+  EXPECT_EQ(reset.count(), 0) << "the row goes alone; the list keeps its place";
+}
+
+TEST_F(SongsScreen, AFailedFirstPageIsSaidAtOnceWhileItIsTriedAgain)
+{
+  peer.script(ScriptedReply::closeConnection());
+  auto home = attachScreen<HomeViewModel>(*container);
+  // Said before the first retry is due: the clock has not moved.
+  ASSERT_TRUE(runUntil([&] { return home->listState() == QStringLiteral("error"); }));
+  EXPECT_FALSE(home->errorText().isEmpty());
+
+  peer.script(ScriptedReply::json(200, songPageJson({QStringLiteral("A")})));
+  clock->advance(state::retry::firstDelay);
+  ASSERT_TRUE(runUntil([&] { return home->listState() == QStringLiteral("data"); }));
 }
 
 TEST_F(SongsScreen, PlayingQueuesTheVisibleSongsAndAFailureIsSaid)

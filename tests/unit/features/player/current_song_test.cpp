@@ -1,6 +1,8 @@
 #include "player_fixture.h"
 
 #include "features/player/viewmodel/loudness_setting.h"
+#include "features/player/viewmodel/sleep_timer.h"
+#include "features/songs/viewmodel/recently_played.h"
 #include "features/songs/repositories/songs_local_repository.h"
 
 using namespace orvane;
@@ -267,5 +269,60 @@ TEST_F(CurrentSongTest, LevellingGainsFollowEachSongAndTheRememberedSetting)
   finished(current()->playOrToggle(song(QStringLiteral("C"))));
   EXPECT_EQ(player->gainDb, 0.0) << "a song never measured plays unchanged";
 }
+
+// ---- One user at a time: what played in a session ends with it.
+
+struct SessionEnd {
+  const char* name;
+  std::function<void(SignedInPlayerFixture&)> end;
+};
+
+class PlayerAtSessionEnd : public SignedInPlayerFixture, public ::testing::WithParamInterface<SessionEnd> {};
+
+TEST_P(PlayerAtSessionEnd, StopsAndForgetsSongQueueHistoryAndSleepTimer)
+{
+  queue()->setQueue(songs({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+  finished(current()->playOrToggle(song(QStringLiteral("A"))));
+  finished(current()->playOrToggle(song(QStringLiteral("B"))));
+  container->readHolder(sleepTimerProvider)->start(30min);
+  ASSERT_TRUE(player->hint.has_value());
+  // The next song is still opening when the session ends.
+  player->holdOpens = true;
+  auto opening = start(current()->playOrToggle(song(QStringLiteral("C"))));
+
+  GetParam().end(*this);
+
+  ASSERT_TRUE(opening.finish());
+  EXPECT_NO_THROW(opening.take()) << "the open ends quietly, as one that a newer one replaced";
+  EXPECT_EQ(player->state(), (PlayerState{false, ProcessingState::Idle}));
+  EXPECT_EQ(player->nowPlaying(), NowPlayingItem{}) << "the system's media controls show nothing";
+  EXPECT_EQ(player->hint, std::nullopt);
+  EXPECT_EQ(currentId(), QString());
+  EXPECT_TRUE(queue()->state().songs.isEmpty());
+  EXPECT_TRUE(queue()->history().isEmpty());
+  EXPECT_FALSE(container->read(sleepTimerProvider).isOn());
+  EXPECT_TRUE(container->read(recentlyPlayedProvider).isEmpty()) << "the song that was opening is nobody's";
+
+  const qsizetype playsBefore = plays();
+  clock->advance(1h);  // play retries, and the old sleep timer
+  player->reachEnd();
+  flushEvents();
+  EXPECT_EQ(plays(), playsBefore);
+  EXPECT_EQ(opens().size(), 3) << "nothing of the old queue starts";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PlayerAtSessionEnd,
+    ::testing::Values(SessionEnd{"logout",
+                                 [](SignedInPlayerFixture& app) {
+                                   app.peer.script(ScriptedReply::neverAnswer());
+                                   finished(app.container->readHolder(currentUserProvider)->logout());
+                                 }},
+                      SessionEnd{"refusedToken",
+                                 [](SignedInPlayerFixture& app) {
+                                   finished(app.container->readHolder(currentUserProvider)->sessionEnded(QStringLiteral("tk")));
+                                 }},
+                      SessionEnd{"anotherUser", [](SignedInPlayerFixture& app) { app.signInAs(QStringLiteral("u2")); }}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

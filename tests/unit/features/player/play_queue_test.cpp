@@ -266,6 +266,20 @@ TEST_F(PreloadTest, AShuffleDrawIsKeptUntilItIsPlayedAndIsWhatPlays)
   EXPECT_EQ(currentId(), drawn);
 }
 
+TEST_F(PreloadTest, TheSongThePlayerWentIntoWinsOverAQueueChangedAtTheJoin)
+{
+  startFrom({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, QStringLiteral("A"));
+  const NextAudio alreadyQueued = player->hint.value();
+  queue()->setQueue(songs({QStringLiteral("A"), QStringLiteral("X")}));
+  ASSERT_EQ(hintedId(), QStringLiteral("X"));
+  // The player went on into B before the newer hint reached it.
+  player->hint = alreadyQueued;
+  player->crossIntoNext();
+  EXPECT_EQ(currentId(), QStringLiteral("B"));
+  EXPECT_EQ(queue()->history().last().id, QStringLiteral("A"));
+  EXPECT_EQ(hintedId(), QStringLiteral("A")) << "planned again from B, which the queue no longer holds";
+}
+
 TEST_F(PreloadTest, NoHintPastASleepTimerSetToTheSongsEnd)
 {
   startFrom({QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("A"));

@@ -121,6 +121,21 @@ INSTANTIATE_TEST_SUITE_P(
                     [](RemoteFixture& f) { return f.currentId() == u"A"_s; }, false}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(RemoteReceiving, TheNextUserOfThisDeviceTellsNothingOfTheOneBefore)
+{
+  finished(current()->playOrToggle(serverSong(u"A"_s)));
+  signInAs(u"u2"_s);
+  ASSERT_TRUE(runUntil([&] { return connectionState().connected; }));
+  peer.channel.received.clear();
+  listDevices({me(), tv});
+  waitForSent(QStringLiteral("state"), 1);
+  for (const QJsonObject& frame : sent(QStringLiteral("state"))) {
+    const QJsonObject state = frame.value(QStringLiteral("data")).toObject();
+    EXPECT_TRUE(state.value(QStringLiteral("song")).isNull());
+    EXPECT_FALSE(state.value(QStringLiteral("playing")).toBool());
+  }
+}
+
 TEST_F(RemoteReceiving, WithNoOtherDeviceOnlineNothingIsPublished)
 {
   listDevices({me()});
@@ -238,6 +253,78 @@ INSTANTIATE_TEST_SUITE_P(Mirrors, RemoteComingBack,
                          ::testing::Values(ComingBack{"playing", true}, ComingBack{"paused", false}),
                          [](const auto& info) { return info.param.name; });
 
+// Control that ends by itself leaves the other device's song shown; the local player still holds
+// the song from before the hand-over, so play must load the shown one where that device was.
+struct ControlEnd {
+  const char* name;
+  std::function<void(RemoteFixture&)> end;
+};
+
+class RemoteControlEnding : public RemoteFixture, public ::testing::WithParamInterface<ControlEnd> {};
+
+TEST_P(RemoteControlEnding, PlayLoadsTheMirroredSongWhereTheOtherDeviceWas)
+{
+  finished(current()->playOrToggle(serverSong(u"A"_s)));
+  auto transfer = container->read(playbackTransferProvider);
+  finished(transfer->to(tv));
+  stateOfTv({{QStringLiteral("song"), songMap(serverSong(u"C"_s))}, {QStringLiteral("playing"), true},
+             {QStringLiteral("position_ms"), 30000}});
+  GetParam().end(*this);
+  ASSERT_TRUE(runUntil([&] { return !output(); }));
+  flushEvents();
+  if (!player->currentState.playing)
+    finished(current()->togglePlay());
+  EXPECT_EQ(currentId(), u"C"_s);
+  EXPECT_EQ(opens().last(), QStringLiteral("open %1/media/audio/C.ogg at 30000").arg(peer.baseUrl()));
+  EXPECT_TRUE(player->currentState.playing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RemoteControlEnding,
+    ::testing::Values(
+        ControlEnd{"deviceGone",
+                   [](RemoteFixture& app) {
+                     app.fromServer({{QStringLiteral("type"), QStringLiteral("gone")}, {QStringLiteral("device"), RemoteFixture::tv}});
+                   }},
+        ControlEnd{"connectionDropped", [](RemoteFixture& app) { app.peer.channel.dropAll(); }},
+        ControlEnd{"syncArrives", [](RemoteFixture& app) { app.command(QStringLiteral("sync")); }},
+        ControlEnd{"playArrives",
+                   [](RemoteFixture& app) {
+                     app.command(QStringLiteral("play"), {{QStringLiteral("song"), songMap(app.serverSong(u"C"_s))}});
+                   }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(RemoteControl, ASongStillOpeningIsHandedOverAndNothingStartsHere)
+{
+  queue()->setQueue(songs({u"A"_s, u"B"_s}));
+  player->holdOpens = true;
+  auto opening = start(current()->playOrToggle(song(u"A"_s)));
+  auto transfer = container->read(playbackTransferProvider);
+  finished(transfer->to(tv));
+  player->holdOpens = false;
+  player->finishHeldOpen();
+  ASSERT_TRUE(opening.finish());
+  clock->advance(Milliseconds(5000));  // the play retries' time
+  drainFromApp();
+  ASSERT_EQ(sent(QStringLiteral("command")).size(), 1);
+  EXPECT_EQ(sent(QStringLiteral("command")).first().value(QStringLiteral("action")).toString(), QStringLiteral("play"));
+  EXPECT_EQ(sent(QStringLiteral("command")).first().value(QStringLiteral("data")).toObject().value(QStringLiteral("song")),
+            songMap(song(u"A"_s)));
+  EXPECT_FALSE(player->currentState.playing);
+  EXPECT_EQ(player->calls.count(QStringLiteral("play")), 0);
+}
+
+TEST_F(RemoteControl, AMalformedPlayLeavesControlAsItWas)
+{
+  auto transfer = container->read(playbackTransferProvider);
+  finished(transfer->to(tv));
+  command(QStringLiteral("play"), {{QStringLiteral("song"), QJsonObject{{QStringLiteral("id"), 7}}}});
+  command(QStringLiteral("play"), {{QStringLiteral("song"), songMap(song(u"A"_s))}, {QStringLiteral("queue"), 3}});
+  EXPECT_EQ(output(), tv);
+  EXPECT_TRUE(player->calls.isEmpty());
+  EXPECT_EQ(log.lines.filter(QStringLiteral("Remote command play failed: ")).size(), 2);
+}
+
 TEST_F(RemoteControl, ChoosingASecondDevicePausesTheFirstAndPlaysOnTheSecond)
 {
   listDevices({me(), tv, QStringLiteral("car")});
@@ -350,21 +437,31 @@ TEST_F(RemoteControl, PlaybackMovedHereWhileControllingEndsTheControlFirst)
   }
 }
 
-TEST_F(RemoteControl, TheMirroredSongReplacesTheCurrentOneOnlyWhenItChanged)
+// States come every second: screens keep their selection and the queue sheet its rows.
+TEST_F(RemoteControl, TheMirroredSongShuffleAndRepeatChangeHereOnlyWhenTheyChangeThere)
 {
   auto transfer = container->read(playbackTransferProvider);
   finished(transfer->to(tv));
   int shown = 0;
+  int queued = 0;
   state::Consumer watching(*container);
   watching.watch(currentSongProvider, [&] { ++shown; });
-  for (const int position : {1000, 2000, 3000})
-    stateOfTv({{QStringLiteral("song"), songMap(song(u"A"_s))}, {QStringLiteral("playing"), true}, {QStringLiteral("position_ms"), position}});
+  watching.watch(playQueueProvider, [&] { ++queued; });
+  for (const int position : {1000, 2000, 3000}) {
+    stateOfTv({{QStringLiteral("song"), songMap(song(u"A"_s))}, {QStringLiteral("playing"), true},
+               {QStringLiteral("position_ms"), position}, {QStringLiteral("shuffle"), true}});
+  }
   EXPECT_EQ(shown, 1) << "a state a second must not reselect the same song";
+  EXPECT_EQ(queued, 1);
+  EXPECT_TRUE(queue()->state().shuffle);
   SongModel renamed = song(u"A"_s);
   renamed.songName = u"A (live)"_s;
-  stateOfTv({{QStringLiteral("song"), songMap(renamed)}, {QStringLiteral("playing"), true}});
+  stateOfTv({{QStringLiteral("song"), songMap(renamed)}, {QStringLiteral("playing"), true},
+             {QStringLiteral("shuffle"), true}, {QStringLiteral("repeat"), QStringLiteral("one")}});
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(container->read(currentSongProvider)->songName, u"A (live)"_s);
+  EXPECT_EQ(queued, 2);
+  EXPECT_EQ(queue()->state().repeat, QueueRepeat::one);
 }
 
 TEST_F(RemoteControl, TogglingTheMirroredSongAddsNothingToTheHistory)

@@ -137,13 +137,41 @@ TEST_F(SongLists, ALatePageOfARebuiltListIsIgnored)
   EXPECT_EQ(value()->nextCursor, QStringLiteral("f2"));
 }
 
+TEST_F(SongLists, NoFurtherPageIsAskedWhileTheListLoadsAgain)
+{
+  loadFirstPage(songPageJson({QStringLiteral("a"), QStringLiteral("deleted")}, QStringLiteral("c2")));
+  peer.script(ScriptedReply::headersThenHold(200, songPageJson({QStringLiteral("a")}, QStringLiteral("f2"))));
+  peer.script(ScriptedReply::json(200, songPageJson({QStringLiteral("b")})));
+  container->invalidateAll(songListProvider);
+  ASSERT_TRUE(runUntil([&] { return pageRequests().size() == 2; }));
+  ASSERT_TRUE(list().isLoading());
+
+  finished(container->readHolder(songListProvider(key))->loadMore());
+  peer.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return list().hasData(); }));
+  flushEvents();
+  EXPECT_EQ(pageRequests().size(), 2) << "the old pages' cursor is not followed";
+  EXPECT_EQ(idsOf(value()->items), QStringList{QStringLiteral("a")});
+  EXPECT_EQ(value()->nextCursor, QStringLiteral("f2"));
+}
+
+TEST_F(SongLists, AnotherUserGetsTheirOwnList)
+{
+  loadFirstPage(songPageJson({QStringLiteral("a")}));
+  peer.script(ScriptedReply::json(200, songPageJson({QStringLiteral("b")})));
+  container->readHolder(currentUserProvider)->setUser(UserModel{QStringLiteral("u2"), {}, {}, QStringLiteral("tk")});
+  ASSERT_TRUE(runUntil([&] { return value() && idsOf(value()->items) == QStringList{QStringLiteral("b")}; }));
+}
+
 TEST_F(SongLists, AnUnauthorizedPageEndsTheSession)
 {
   peer.script(ScriptedReply::json(401, R"({"detail":"Session ended"})"));
   screen->watch(songListProvider(key), [] {});
-  ASSERT_TRUE(runUntil([&] { return list().errorMessage() == QStringLiteral("Session ended"); }));
   ASSERT_TRUE(runUntil([&] { return !*container->read(currentUserProvider).valueOrNone(); }));
   EXPECT_EQ(session->token(), std::nullopt);
+  // The list starts over with the session, and without one asks for nothing.
+  ASSERT_TRUE(runUntil([&] { return list().errorMessage() == QStringLiteral("You are not logged in."); }));
+  EXPECT_EQ(pageRequests().size(), 1);
 }
 
 TEST_F(SongLists, AnUnauthorizedPageOfARebuiltListStillEndsTheSession)
@@ -170,25 +198,44 @@ TEST_F(SongLists, WithoutASessionTheListFailsWithoutARequest)
   EXPECT_TRUE(pageRequests().isEmpty());
 }
 
+// Bare records of those ids, in that order.
+QList<SongModel> songsWithIds(const QStringList& ids)
+{
+  QList<SongModel> list;
+  for (const QString& id : ids)
+    list.append(SongModel{id});
+  return list;
+}
+
 TEST(SongListModelRows, AGrownListInsertsRowsAndADifferentOneResets)
 {
   SongListModel model;
   QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
   QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-  const auto songs = [](const QStringList& ids) {
-    QList<SongModel> list;
-    for (const QString& id : ids)
-      list.append(SongModel{id});
-    return list;
-  };
-  model.setSongs(songs({QStringLiteral("a"), QStringLiteral("b")}));
-  model.setSongs(songs({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+  model.setSongs(songsWithIds({QStringLiteral("a"), QStringLiteral("b")}));
+  model.setSongs(songsWithIds({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
   EXPECT_EQ(inserted.count(), 2);
   EXPECT_EQ(inserted.last().at(1).toInt(), 2);
   EXPECT_EQ(reset.count(), 0) << "a page added must not reset the view";
-  model.setSongs(songs({QStringLiteral("x")}));
+  model.setSongs(songsWithIds({QStringLiteral("x")}));
   EXPECT_EQ(reset.count(), 1);
   EXPECT_EQ(model.rowCount(), 1);
+}
+
+// A favourite removed in the Library: the row goes, the view keeps its place.
+TEST(SongListModelRows, ASongThatGoesTakesOnlyItsRow)
+{
+  SongListModel model;
+  model.setSongs(songsWithIds({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy counted(&model, &SongListModel::countChanged);
+  model.setSongs(songsWithIds({QStringLiteral("a"), QStringLiteral("c")}));
+  EXPECT_EQ(reset.count(), 0);
+  ASSERT_EQ(removed.count(), 1);
+  EXPECT_EQ(removed.first().at(1).toInt(), 1);
+  EXPECT_EQ(idsOf(model.songs()), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+  EXPECT_EQ(counted.count(), 1);
 }
 
 }  // namespace

@@ -113,11 +113,18 @@ TEST_F(SongModelTest, MeasurementsTravelWithTheSongOnlyWhenTheServerMadeThem)
   EXPECT_EQ(unmeasured.toMap().size(), 12) << "the form of songs saved before measurements stays as it was";
 }
 
-TEST_F(SongModelTest, AddressesFromAnotherServerStayAsTheyAre)
+// A song of another server (played before signing in here, say) is kept whole, and read back as
+// it was at the next start: it belongs to its own server, not to this one.
+TEST_F(SongModelTest, AddressesFromAnotherServerStayAsTheyAreBothWays)
 {
   SongModel song;
   song.songUrl = QStringLiteral("https://elsewhere.test/a.ogg");
-  EXPECT_EQ(song.toMap()[1].second.toString(), QStringLiteral("https://elsewhere.test/a.ogg"));
+  song.thumbnailUrl = QStringLiteral("http://127.0.0.1:8080/covers/a.png");
+  const QJsonObject stored = objectOf(song.toMap());
+  EXPECT_EQ(stored.value(QStringLiteral("song_url")).toString(), QStringLiteral("https://elsewhere.test/a.ogg"));
+  const SongModel again = SongModel::fromMap(stored);
+  EXPECT_EQ(again.songUrl, song.songUrl);
+  EXPECT_EQ(again.thumbnailUrl, song.thumbnailUrl);
 }
 
 TEST_F(SongModelTest, APageIsReadWholeOrNotAtAll)

@@ -50,6 +50,14 @@ TEST_F(SongState, EachUserOfTheDeviceHasTheirOwnHistory)
   EXPECT_EQ(history(), QStringList{QStringLiteral("A")});
 }
 
+TEST_F(SongState, AGaplessJoinRecordsTheSongItCrossedInto)
+{
+  queue()->setQueue(songs({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+  play(QStringLiteral("A"));
+  player->crossIntoNext();
+  EXPECT_EQ(history(), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+}
+
 TEST_F(SongState, UnreadableHistoryEntriesAreSkipped)
 {
   preferences.setStringList(QStringLiteral("recent_songs_u3"),
@@ -115,6 +123,23 @@ TEST_F(SongState, AnEditReachesEveryCopyOfTheSong)
   EXPECT_EQ(container->read(recentlyPlayedProvider).first().artist, QStringLiteral("New Artist"));
   EXPECT_EQ(container->read(selectedSongProvider(SongScope::all))->artist, QStringLiteral("New Artist"));
   EXPECT_EQ(opens().size(), 1) << "the song itself is not loaded again";
+}
+
+TEST_F(SongState, AnEditAnsweredAfterAnotherUserSignedInLeavesThatUsersCopies)
+{
+  peer.script(ScriptedReply::headersThenHold(200, R"({"id":"A","artist":"New Artist"})"));
+  auto editing = start(actions()->edit(song(QStringLiteral("A")), SongChanges{std::nullopt, QStringLiteral("New Artist"), {}, {}}));
+  ASSERT_TRUE(runUntil([&] { return peer.requests().last().method == "PATCH"; }));
+
+  signInAs(QStringLiteral("u2"));
+  queue()->setQueue(songs({QStringLiteral("A"), QStringLiteral("B")}));
+  play(QStringLiteral("A"));
+  peer.releaseHeld();
+  ASSERT_TRUE(editing.finish());
+  EXPECT_EQ(editing.value(), std::nullopt) << "the server took the edit";
+  EXPECT_EQ(container->read(currentSongProvider)->artist, QStringLiteral("Artist"));
+  EXPECT_EQ(container->read(playQueueProvider).songs.first().artist, QStringLiteral("Artist"));
+  EXPECT_EQ(container->read(recentlyPlayedProvider).first().artist, QStringLiteral("Artist"));
 }
 
 TEST_F(SongState, DeletingThePlayingSongStopsItAndTakesItOutEverywhere)
