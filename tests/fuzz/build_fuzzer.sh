@@ -14,11 +14,11 @@ if command -v ccache >/dev/null; then
 fi
 flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
        -DQT_NO_KEYWORDS -DORVANE_DEFAULT_SERVER_URL='"https://music.orvane.app"' -I"$source_dir/app" -I"$source_dir/server"
-       $(pkg-config --cflags Qt6Core Qt6Gui Qt6Qml))
+       $(pkg-config --cflags Qt6Core Qt6Gui Qt6Qml Qt6Network))
 objects=()
 for source in "$@"; do
   object="$objects_dir/$(echo "${source#"$source_dir"/}" | tr / _).o"
   "${launcher[@]}" clang++ "${flags[@]}" -c "$source" -o "$object"
   objects+=("$object")
 done
-clang++ -fsanitize=fuzzer,address,undefined "${objects[@]}" $(pkg-config --libs Qt6Core Qt6Gui) -o "$output"
+clang++ -fsanitize=fuzzer,address,undefined "${objects[@]}" $(pkg-config --libs Qt6Core Qt6Gui Qt6Network) -o "$output"
