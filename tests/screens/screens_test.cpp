@@ -117,11 +117,14 @@ struct Screens : AccountFixture {
   }
 
   // Signed in, on Home with an empty song list, the window active for keys.
-  void showHomeSignedInWithoutSongs()
+  void showHomeSignedInWithoutSongs() { showHomeSignedIn(R"({"items":[],"next_cursor":null})"); }
+
+  // Signed in, on Home with the songs of firstPage, the window active for keys.
+  void showHomeSignedIn(const QByteArray& firstPage)
   {
     keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
     peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
-    peer.script(ScriptedReply::json(200, R"({"items":[],"next_cursor":null})"));
+    peer.script(ScriptedReply::json(200, firstPage));
     showApp();
     view->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
@@ -313,13 +316,7 @@ TEST_F(Screens, SignedInShowsTheShellTabsAndSettings)
 
 TEST_F(Screens, ThePlayerStandsBesideTheListOrOverItAndTheKeysDriveIt)
 {
-  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
-  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
-  peer.script(ScriptedReply::json(200, twoSongsPage));
-  showApp();
-  view->requestActivate();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  ASSERT_NO_FATAL_FAILURE(showHomeSignedIn(twoSongsPage));
   auto* home = visibleModel<HomeViewModel>();
   ASSERT_NE(home, nullptr) << qmlWarnings().join(u'\n').toStdString();
   ASSERT_TRUE(runUntil([&] { return home->songs()->count() == 2; }));
@@ -428,11 +425,7 @@ QByteArray songPage(int first, int count, const char* nextCursor)
 
 TEST_F(Screens, ACarouselCardOpensItsSongFromItsNameAndArtistToo)
 {
-  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
-  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
-  peer.script(ScriptedReply::json(200, twoSongsPage));
-  showApp();
-  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  ASSERT_NO_FATAL_FAILURE(showHomeSignedIn(twoSongsPage));
   auto* home = visibleModel<HomeViewModel>();
   ASSERT_NE(home, nullptr) << qmlWarnings().join(u'\n').toStdString();
   ASSERT_TRUE(runUntil([&] { return home->songs()->count() == 2; }));
@@ -465,11 +458,7 @@ TEST_F(Screens, ACarouselCardOpensItsSongFromItsNameAndArtistToo)
 // One account at a time: what one user played stops with the session and never reaches the next.
 TEST_F(Screens, SigningOutSilencesThePlayerAndTheNextUserStartsEmpty)
 {
-  keyStore.values.insert(AuthLocalRepository::tokenKey, QStringLiteral("tk"));
-  peer.script(ScriptedReply::json(200, R"({"id":"u1","name":"Ada Lovelace","email":"ada@example.test"})"));
-  peer.script(ScriptedReply::json(200, twoSongsPage));
-  showApp();
-  ASSERT_TRUE(arrivesAt(QStringLiteral("/home")));
+  ASSERT_NO_FATAL_FAILURE(showHomeSignedIn(twoSongsPage));
   auto* home = visibleModel<HomeViewModel>();
   ASSERT_NE(home, nullptr);
   ASSERT_TRUE(runUntil([&] { return home->songs()->count() == 2; }));
