@@ -106,7 +106,13 @@ void DeviceChannel::takeUpgrade(QTcpSocket* socket, const QUrl& target, const QB
 {
   const Admission admission = admissionOf(target, authorization);
   QString userId;
-  if (!guardSlot(lcServerDevices(), "Checking a device's session", [&] { userId = sessions_.userForToken(admission.token); })) {
+  bool full = false;
+  // The device list of an account on several servers is read from the database, like the session.
+  const bool checked = guardSlot(lcServerDevices(), "Checking a device's session", [&] {
+    userId = sessions_.userForToken(admission.token);
+    full = !userId.isEmpty() && atDeviceLimit(userId, admission.deviceId);
+  });
+  if (!checked) {
     UpgradeGate::refuse(socket, "503 Service Unavailable");
     return;
   }
@@ -118,7 +124,7 @@ void DeviceChannel::takeUpgrade(QTcpSocket* socket, const QUrl& target, const QB
     UpgradeGate::refuse(socket, "400 Bad Request");
     return;
   }
-  if (atDeviceLimit(userId, admission.deviceId)) {
+  if (full) {
     UpgradeGate::refuse(socket, "429 Too Many Requests",
                         QStringLiteral("This account has %1 devices connected. Close Orvane Music on one of them first.")
                             .arg(limits_.devicesPerAccount));
@@ -138,9 +144,13 @@ void DeviceChannel::join(QWebSocket* socket)
 {
   const Admission admission = admissionOf(socket->requestUrl(), socket->request().rawHeader("Authorization"));
   QString userId;
-  guardSlot(lcServerDevices(), "Checking a device's session", [&] { userId = sessions_.userForToken(admission.token); });
+  bool full = true;
   // Checked again: upgrades made side by side all passed the gate before any joined.
-  if (userId.isEmpty() || !isUsableDeviceId(admission.deviceId) || atDeviceLimit(userId, admission.deviceId)) {
+  guardSlot(lcServerDevices(), "Checking a device's session", [&] {
+    userId = sessions_.userForToken(admission.token);
+    full = !userId.isEmpty() && atDeviceLimit(userId, admission.deviceId);
+  });
+  if (userId.isEmpty() || !isUsableDeviceId(admission.deviceId) || full) {
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
     socket->deleteLater();
     return;
