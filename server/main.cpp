@@ -13,6 +13,8 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 using namespace orvane::server;
@@ -59,29 +61,50 @@ int addUser(ServerApp& app, const QString& email, const QString& name)
   }
 }
 
-// A setting of the account limits that takes a whole number.
-struct LimitOption {
+// A setting that takes a whole number, written into its field of the options (whose value before
+// parsing is the default) in the field's unit: a megabyte option into bytes, say.
+struct NumberSetting {
   const char* name;
   const char* description;
-  int AccountLimits::*field;
+  std::variant<int*, qint64*> field;
+  qint64 unit = 1;
+  qint64 minimum = 1;
+
+  qint64 value() const { return std::visit([](auto* target) { return qint64(*target); }, field) / unit; }
+  void set(qint64 number) const
+  {
+    std::visit([&](auto* target) { *target = static_cast<std::remove_pointer_t<decltype(target)>>(number * unit); }, field);
+  }
 };
 
-const LimitOption limitOptions[] = {
-    {"wrong-passwords", "Wrong passwords from one source that lock the account for that source",
-     &AccountLimits::wrongPasswordsPerSource},
-    {"wrong-passwords-per-hour", "Wrong passwords from all sources within an hour that lock the account for all",
-     &AccountLimits::wrongPasswordsPerAccountHour},
-    {"wrong-codes", "Wrong authenticator codes within the lock time that lock the account's sign-in",
-     &AccountLimits::wrongSecondStepCodes},
-    {"wrong-reset-codes", "Wrong reset codes within a day that refuse the account's reset codes for a day",
-     &AccountLimits::wrongResetCodesPerDay},
-    {"reset-codes-per-hour", "Reset codes one address may ask for within an hour", &AccountLimits::resetCodesPerHour},
-    {"sign-ups-per-hour", "Sign-up attempts one source may make within an hour", &AccountLimits::signUpsPerSourceHour},
-    {"account-attempts-per-minute", "Attempts at the account routes one source may make a minute",
-     &AccountLimits::attemptsPerSourceMinute},
-    {"account-attempt-burst", "Attempts at the account routes one source may make at once",
-     &AccountLimits::attemptBurstPerSource},
-};
+std::vector<NumberSetting> numberSettings(ServerOptions& options)
+{
+  AccountLimits& accounts = options.accounts;
+  return {
+      {"wrong-passwords", "Wrong passwords from one source that lock the account for that source",
+       &accounts.wrongPasswordsPerSource},
+      {"wrong-passwords-per-hour", "Wrong passwords from all sources within an hour that slow every source down",
+       &accounts.wrongPasswordsPerAccountHour},
+      {"wrong-codes", "Wrong authenticator codes within the lock time that lock the account's sign-in",
+       &accounts.wrongSecondStepCodes},
+      {"wrong-reset-codes", "Wrong reset codes within a day that refuse the account's reset codes for a day",
+       &accounts.wrongResetCodesPerDay},
+      {"lock-minutes", "How long a lock after wrong passwords or codes lasts", &accounts.lockSeconds, 60},
+      {"reset-codes-per-hour", "Reset codes one address may ask for within an hour", &accounts.resetCodesPerHour},
+      {"sign-ups-per-hour", "Sign-up attempts one source may make within an hour", &accounts.signUpsPerSourceHour},
+      {"account-attempts-per-minute", "Attempts at the account routes one source may make a minute",
+       &accounts.attemptsPerSourceMinute},
+      {"account-attempt-burst", "Attempts at the account routes one source may make at once",
+       &accounts.attemptBurstPerSource},
+      {"max-connections", "Open connections the server takes in all", &options.connections.total},
+      {"max-connections-per-source", "Open connections one address may hold; trusted proxies only count in all",
+       &options.connections.perSource},
+      {"max-devices", "Devices of one account connected at once", &options.devices.devicesPerAccount},
+      {"max-unfinished-uploads", "Uploads one account may have open at once", &options.uploads.unfinishedPerAccount},
+      {"quota-mb", "What one account's songs and uploads may take of the disk, in MB; 0: no limit",
+       &options.uploads.quotaBytes, UploadLimits::mebibyte, 0},
+  };
+}
 
 }  // namespace
 
@@ -141,49 +164,23 @@ int main(int argc, char** argv)
                                         QStringLiteral("A reverse proxy whose X-Forwarded-For names the client "
                                                        "(repeatable); from anyone else the header is ignored."),
                                         QStringLiteral("ADDRESS"));
-  const ServerOptions defaults;
-  const QCommandLineOption maxConnections(QStringLiteral("max-connections"),
-                                          QStringLiteral("Open connections the server takes in all (default %1).")
-                                              .arg(defaults.connections.total),
-                                          QStringLiteral("N"), QString::number(defaults.connections.total));
-  const QCommandLineOption maxConnectionsPerSource(
-      QStringLiteral("max-connections-per-source"),
-      QStringLiteral("Open connections one address may hold; trusted proxies only count in all (default %1).")
-          .arg(defaults.connections.perSource),
-      QStringLiteral("N"), QString::number(defaults.connections.perSource));
-  const QCommandLineOption quota(QStringLiteral("quota-mb"),
-                                 QStringLiteral("What one account's songs and uploads may take of the disk; 0: "
-                                                "no limit (default 0)."),
-                                 QStringLiteral("MB"), QStringLiteral("0"));
-  const QCommandLineOption maxUnfinished(QStringLiteral("max-unfinished-uploads"),
-                                         QStringLiteral("Uploads one account may have open at once (default %1).")
-                                             .arg(defaults.uploads.unfinishedPerAccount),
-                                         QStringLiteral("N"), QString::number(defaults.uploads.unfinishedPerAccount));
-  const QCommandLineOption maxDevices(QStringLiteral("max-devices"),
-                                      QStringLiteral("Devices of one account connected at once (default %1).")
-                                          .arg(defaults.devices.devicesPerAccount),
-                                      QStringLiteral("N"), QString::number(defaults.devices.devicesPerAccount));
   const QCommandLineOption registration(QStringLiteral("registration"),
                                         QStringLiteral("open: anyone may sign up; closed: accounts are added with "
                                                        "add-user (default open)."),
                                         QStringLiteral("open|closed"), QStringLiteral("open"));
-  const AccountLimits defaultLimits;
-  const QCommandLineOption lockMinutes(QStringLiteral("lock-minutes"),
-                                       QStringLiteral("How long a lock after wrong passwords or codes lasts (default %1).")
-                                           .arg(defaultLimits.lockSeconds / 60),
-                                       QStringLiteral("MINUTES"), QString::number(defaultLimits.lockSeconds / 60));
-  std::vector<QCommandLineOption> limitSettings;
-  for (const LimitOption& limit : limitOptions) {
-    const QString number = QString::number(defaultLimits.*limit.field);
-    limitSettings.emplace_back(QString::fromLatin1(limit.name),
-                               QStringLiteral("%1 (default %2).").arg(QString::fromLatin1(limit.description), number),
-                               QStringLiteral("N"), number);
+  ServerOptions options;
+  const std::vector<NumberSetting> numbers = numberSettings(options);
+  std::vector<QCommandLineOption> numberOptions;
+  for (const NumberSetting& number : numbers) {
+    const QString value = QString::number(number.value());
+    numberOptions.emplace_back(QString::fromLatin1(number.name),
+                               QStringLiteral("%1 (default %2).").arg(QString::fromLatin1(number.description), value),
+                               QStringLiteral("N"), value);
   }
   parser.addOptions({config, data, database, host, port, demo, demoPassword, demoSongs, fault, faults, publicUrl, sendmail,
-                     sessionDays, maxSong, chunk, trustedProxy, registration, lockMinutes, maxConnections,
-                     maxConnectionsPerSource, maxDevices, quota, maxUnfinished});
-  for (const QCommandLineOption& limit : limitSettings)
-    parser.addOption(limit);
+                     sessionDays, maxSong, chunk, trustedProxy, registration});
+  for (const QCommandLineOption& number : numberOptions)
+    parser.addOption(number);
   parser.addPositionalArgument(QStringLiteral("command"),
                                QStringLiteral("Optional: enable-mfa EMAIL, or add-user EMAIL NAME (the password on "
                                               "standard input)"));
@@ -202,7 +199,6 @@ int main(int argc, char** argv)
     parser.process(arguments);
   }
 
-  ServerOptions options;
   options.dataFolder = parser.value(data);
   options.database = parser.value(database);
   options.host = QHostAddress(parser.value(host));
@@ -260,42 +256,14 @@ int main(int argc, char** argv)
     return 2;
   }
   options.accounts.registrationOpen = parser.value(registration) == QStringLiteral("open");
-  bool lockOk = false;
-  options.accounts.lockSeconds = parser.value(lockMinutes).toLongLong(&lockOk) * 60;
-  if (!lockOk || options.accounts.lockSeconds < 60) {
-    std::fprintf(stderr, "Bad --lock-minutes\n");
-    return 2;
-  }
-  bool quotaOk = false;
-  bool unfinishedOk = false;
-  options.uploads.quotaBytes = parser.value(quota).toLongLong(&quotaOk) * UploadLimits::mebibyte;
-  options.uploads.unfinishedPerAccount = parser.value(maxUnfinished).toInt(&unfinishedOk);
-  if (!quotaOk || !unfinishedOk || options.uploads.quotaBytes < 0 || options.uploads.unfinishedPerAccount < 1) {
-    std::fprintf(stderr, "Bad --quota-mb or --max-unfinished-uploads\n");
-    return 2;
-  }
-  bool devicesOk = false;
-  options.devices.devicesPerAccount = parser.value(maxDevices).toInt(&devicesOk);
-  if (!devicesOk || options.devices.devicesPerAccount < 1) {
-    std::fprintf(stderr, "Bad --max-devices\n");
-    return 2;
-  }
-  bool connectionsOk = false;
-  bool perSourceOk = false;
-  options.connections.total = parser.value(maxConnections).toInt(&connectionsOk);
-  options.connections.perSource = parser.value(maxConnectionsPerSource).toInt(&perSourceOk);
-  if (!connectionsOk || !perSourceOk || options.connections.total < 1 || options.connections.perSource < 1) {
-    std::fprintf(stderr, "Bad --max-connections or --max-connections-per-source\n");
-    return 2;
-  }
-  for (std::size_t i = 0; i < std::size(limitOptions); ++i) {
-    bool limitOk = false;
-    const int value = parser.value(limitSettings[i]).toInt(&limitOk);
-    if (!limitOk || value < 1) {
-      std::fprintf(stderr, "Bad --%s: a whole number from 1\n", limitOptions[i].name);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    bool isNumber = false;
+    const qint64 value = parser.value(numberOptions[i]).toLongLong(&isNumber);
+    if (!isNumber || value < numbers[i].minimum) {
+      std::fprintf(stderr, "Bad --%s: a whole number from %lld\n", numbers[i].name, numbers[i].minimum);
       return 2;
     }
-    options.accounts.*limitOptions[i].field = value;
+    numbers[i].set(value);
   }
 
   try {
