@@ -10,7 +10,7 @@ packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qtqml-workerscript qml6-module-qtquick-shapes qml6-module-qttest
   qml6-module-qtqml-models
-  qt6-websockets-dev qt6-httpserver-dev libqt6sql6-sqlite
+  qt6-websockets-dev qt6-httpserver-dev libqt6sql6-sqlite qt6-image-formats-plugins
   libmpv-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libtag1-dev libsodium-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -3,6 +3,7 @@
 #include "server_app.h"
 
 #include "http/http_error.h"
+#include "media/media_check.h"
 #include "storage/store_errors.h"
 
 #include <QCommandLineParser>
@@ -101,6 +102,7 @@ std::vector<NumberSetting> numberSettings(ServerOptions& options)
        &options.connections.perSource},
       {"max-devices", "Devices of one account connected at once", &options.devices.devicesPerAccount},
       {"max-unfinished-uploads", "Uploads one account may have open at once", &options.uploads.unfinishedPerAccount},
+      {"max-song-minutes", "Longest song an upload may bring, in minutes", &options.mediaCheck.maxDurationMs, 60'000},
       {"quota-mb", "What one account's songs and uploads may take of the disk, in MB; 0: no limit",
        &options.uploads.quotaBytes, UploadLimits::mebibyte, 0},
   };
@@ -112,6 +114,9 @@ int main(int argc, char** argv)
 {
   QCoreApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("orvane-server"));
+  // The server's own child for looking at an upload; never a command people type.
+  if (argc > 1 && qstrcmp(argv[1], "check-media") == 0)
+    return runMediaCheck(QCoreApplication::arguments().mid(2));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("The Orvane Music reference server.\n"

@@ -7,6 +7,7 @@
 #include "storage/slot_guard.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -45,7 +46,7 @@ ServerApp::ServerApp(const ServerOptions& options)
       accountsApi_(context_, {accounts_, sessions_, credentials_, secondSteps_, resetCodes_, songs_}, options.accounts),
       songsApi_(context_, songs_),
       playlistsApi_(context_, playlists_),
-      uploadsApi_(context_, songs_, options.uploads),
+      uploadsApi_(context_, songs_, options.uploads, options.mediaCheck),
       mediaApi_(context_),
       relay_(database_.dialect() == Database::Dialect::postgresql
                  ? std::make_unique<ChannelRelay>(database_, [this] { return context_.now().toMSecsSinceEpoch(); })
@@ -55,8 +56,10 @@ ServerApp::ServerApp(const ServerOptions& options)
             {options.idleConnectionLimit, options.headTimeLimit, options.bodyRateWindow, options.minBodyBytesPerSecond},
             options.trustedProxies),
       connections_(options.connections, options.trustedProxies),
-      loudness_(context_, songs_)
+      loudness_(context_, songs_, options.mediaCheck)
 {
+  if (!QFileInfo(options.mediaCheck.program).isExecutable())
+    throw std::invalid_argument("The program that checks uploads is missing: " + options.mediaCheck.program.toStdString());
   for (const QString& rule : options.faultRules)
     faults_.addRule(rule);
   if (!options.faultFile.isEmpty())

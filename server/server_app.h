@@ -23,6 +23,7 @@
 #include "storage/database.h"
 #include "uploads/uploads_api.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QTimer>
 
@@ -61,6 +62,8 @@ struct ServerOptions {
   AccountLimits accounts;
   ConnectionCount::Limits connections;
   DeviceChannel::Limits devices;
+  // Uploads are looked at by a child process of the server's own program.
+  MediaCheckLimits mediaCheck{QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-server")};
 };
 
 // The whole server in one object, so that tests run it in-process with their own clock.

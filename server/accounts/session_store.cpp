@@ -29,6 +29,34 @@ QString SessionStore::userForToken(const QString& token)
   return userId;
 }
 
+QString SessionStore::recentUserForToken(const QString& token)
+{
+  const QString tokenHash = crypto::digest(token);
+  const qint64 now = context_.nowSeconds();
+  {
+    const QMutexLocker locked(&recentLock_);
+    const auto found = recent_.constFind(tokenHash);
+    if (found != recent_.constEnd() && now - found->checkedAt < touchSeconds)
+      return found->userId;
+  }
+  const QString userId = userForToken(token);
+  const QMutexLocker locked(&recentLock_);
+  // Checks only matter while young: the old ones go before the memory grows.
+  if (recent_.size() >= recentLimit)
+    recent_.removeIf([&](const auto& check) { return now - check.value().checkedAt >= touchSeconds; });
+  if (userId.isEmpty())
+    recent_.remove(tokenHash);
+  else
+    recent_.insert(tokenHash, {userId, now});
+  return userId;
+}
+
+void SessionStore::forgetRecent(const QString& userId)
+{
+  const QMutexLocker locked(&recentLock_);
+  recent_.removeIf([&](const auto& check) { return check.value().userId == userId; });
+}
+
 QString SessionStore::open(const QString& userId)
 {
   const QString token = crypto::randomToken();
@@ -78,8 +106,9 @@ void SessionStore::purgeIdle()
     announceEnded(userId);
 }
 
-void SessionStore::announceEnded(const QString& userId) const
+void SessionStore::announceEnded(const QString& userId)
 {
+  forgetRecent(userId);
   if (ended_)
     ended_(userId);
 }

@@ -2,6 +2,8 @@
 
 #include "server_context.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QString>
 
 #include <functional>
@@ -21,6 +23,11 @@ public:
 
   // The account of a live session token, or empty; a use refreshes the session.
   QString userForToken(const QString& token);
+  // The same from a memory of checks younger than touchSeconds, for the device channel, which
+  // asks on every frame. Every end of a session this store makes forgets its account's checks at
+  // once; ends heard from other servers call forgetRecent.
+  QString recentUserForToken(const QString& token);
+  void forgetRecent(const QString& userId);
   // A new session of the account; returns its token.
   QString open(const QString& userId);
   void end(const QString& token);
@@ -33,10 +40,19 @@ public:
   void purgeIdle();
 
 private:
-  void announceEnded(const QString& userId) const;
+  void announceEnded(const QString& userId);
+
+  static constexpr qsizetype recentLimit = 10'000;
+  struct RecentCheck {
+    QString userId;
+    qint64 checkedAt = 0;
+  };
 
   ServerContext& context_;
   std::function<void(const QString&)> ended_;
+  // Sessions end on the database workers; the channel asks on the serving thread.
+  QMutex recentLock_;
+  QHash<QString, RecentCheck> recent_;  // by token digest
 };
 
 }  // namespace orvane::server

@@ -296,6 +296,8 @@ void DeviceChannel::sessionsEnded(const QString& userId)
 
 void DeviceChannel::dropEndedSessions(const QString& userId)
 {
+  // Also when another server ended them: this one's memory of checks knows nothing of it.
+  sessions_.forgetRecent(userId);
   std::vector<Device*> ended;
   for (const auto& device : devices_) {
     if (device->userId == userId && sessions_.userForToken(device->token) != userId)
@@ -339,7 +341,7 @@ void DeviceChannel::receive(Device* device, const QString& text)
 void DeviceChannel::handle(Device* device, const QString& text)
 {
   // A session that ended (signed out, account deleted) ends its channel too.
-  if (sessions_.userForToken(device->token) != device->userId) {
+  if (sessions_.recentUserForToken(device->token) != device->userId) {
     endChannel(device);
     return;
   }

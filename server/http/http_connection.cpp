@@ -29,8 +29,10 @@ void stopSending(QTcpSocket& socket)
 
 }  // namespace
 
-HttpConnection::HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limitFor, Serve serve, TimeLimits limits)
-    : QObject(socket), socket_(socket), reader_(std::move(limitFor)), serve_(std::move(serve))
+HttpConnection::HttpConnection(QTcpSocket* socket, RequestReader::BodyRules rulesFor, CheckSession checkSession,
+                               Serve serve, TimeLimits limits)
+    : QObject(socket), socket_(socket), reader_(std::move(rulesFor)), checkSession_(std::move(checkSession)),
+      serve_(std::move(serve))
 {
   headDeadline_.setSingleShot(true);
   headDeadline_.setInterval(limits.head);
@@ -45,6 +47,11 @@ HttpConnection::HttpConnection(QTcpSocket* socket, RequestReader::BodyLimit limi
       refuse(Response::detail(408, QStringLiteral("The request body arrived too slowly")));
     bodyBytesInWindow_ = 0;
   });
+  slowReplyLimit_ = limits.idle;
+  replyPace_.setInterval(limits.bodyWindow);
+  connect(&replyPace_, &QTimer::timeout, this, &HttpConnection::checkReplyPace);
+  connect(socket_, &QTcpSocket::bytesWritten, this, [this](qint64 written) { replyBytesInWindow_ += written; });
+  replyPace_.start();
   idle_.setSingleShot(true);
   idle_.setInterval(limits.idle);
   connect(&idle_, &QTimer::timeout, this, [this] {
@@ -66,46 +73,84 @@ void HttpConnection::replied()
   QMetaObject::invokeMethod(this, &HttpConnection::readRequests, Qt::QueuedConnection);
 }
 
+void HttpConnection::sessionChecked(const std::optional<Response>& refusal)
+{
+  checkingSession_ = false;
+  if (refusal) {
+    refuse(*refusal);
+    return;
+  }
+  idle_.start();
+  if (take(reader_.sessionChecked()))
+    readRequests();
+}
+
 void HttpConnection::readRequests()
 {
+  const auto reading = [this] { return !serving_ && !checkingSession_ && !refused_; };
   // Anything sent counts as life, also the pieces of a slow upload.
-  if (!serving_ && socket_->bytesAvailable() > 0)
+  if (reading() && socket_->bytesAvailable() > 0)
     idle_.start();
-  while (!serving_ && !refused_ && socket_->state() == QAbstractSocket::ConnectedState) {
+  while (reading() && socket_->state() == QAbstractSocket::ConnectedState) {
     const QByteArray bytes = socket_->read(readAhead);
     if (reader_.bodyUnderway())
       bodyBytesInWindow_ += bytes.size();
     reader_.append(bytes);
-    switch (reader_.next()) {
-    case RequestReader::Step::waiting:
-      if (socket_->bytesAvailable() > 0)
-        continue;
-      // The head's time runs from its first byte until it is whole; a body only has to keep
-      // coming (the idle limit).
-      if (!reader_.headUnderway())
-        headDeadline_.stop();
-      else if (!headDeadline_.isActive())
-        headDeadline_.start();
-      if (reader_.bodyUnderway() && !bodyPace_.isActive()) {
-        bodyBytesInWindow_ = 0;
-        bodyPace_.start();
-      }
+    if (!take(reader_.next()))
       return;
-    case RequestReader::Step::continueWanted:
-      socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
-      continue;
-    case RequestReader::Step::refused:
-      refuse(reader_.refusal());
-      return;
-    case RequestReader::Step::complete:
-      serving_ = true;
-      idle_.stop();
-      headDeadline_.stop();
-      bodyPace_.stop();
-      serve_(*this, reader_.take(), reader_.keepsAlive());
-      continue;
-    }
   }
+}
+
+bool HttpConnection::take(RequestReader::Step step)
+{
+  switch (step) {
+  case RequestReader::Step::waiting:
+    if (socket_->bytesAvailable() > 0)
+      return true;
+    // The head's time runs from its first byte until it is whole; a body only has to keep
+    // coming (the idle limit).
+    if (!reader_.headUnderway())
+      headDeadline_.stop();
+    else if (!headDeadline_.isActive())
+      headDeadline_.start();
+    if (reader_.bodyUnderway() && !bodyPace_.isActive()) {
+      bodyBytesInWindow_ = 0;
+      bodyPace_.start();
+    }
+    return false;
+  case RequestReader::Step::sessionCheckWanted:
+    // The server's turn: the client's silence meanwhile is not idleness.
+    checkingSession_ = true;
+    idle_.stop();
+    headDeadline_.stop();
+    checkSession_(*this, reader_.head());
+    return false;
+  case RequestReader::Step::continueWanted:
+    socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
+    return true;
+  case RequestReader::Step::refused:
+    refuse(reader_.refusal());
+    return false;
+  case RequestReader::Step::complete:
+    serving_ = true;
+    idle_.stop();
+    headDeadline_.stop();
+    bodyPace_.stop();
+    serve_(*this, reader_.take(), reader_.keepsAlive());
+    return true;
+  }
+  return false;
+}
+
+void HttpConnection::checkReplyPace()
+{
+  // Data the client has not taken yet, whether a reply is under way or the connection closes
+  // after one: a graceful close waits for it too.
+  const bool slow = socket_->bytesToWrite() > 0 && replyBytesInWindow_ < bodyBytesPerWindow_;
+  replyBytesInWindow_ = 0;
+  slowReplyFor_ = slow ? slowReplyFor_ + replyPace_.intervalAsDuration() : std::chrono::milliseconds(0);
+  if (slowReplyFor_ > slowReplyLimit_)
+    socket_->abort();
 }
 
 void HttpConnection::refuse(const Response& refusal)

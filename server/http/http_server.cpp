@@ -74,11 +74,23 @@ void HttpServer::serve(QTcpSocket* socket)
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   acknowledgeAtOnce(socket);
   new HttpConnection(
-      socket, [this](const QByteArray& method, const QString& path) { return router_.bodyLimitFor(method, path); },
+      socket, [this](const QByteArray& method, const QString& path) { return router_.bodyRuleFor(method, path); },
+      [this](HttpConnection& connection, const Request& head) { checkSession(connection, head); },
       [this](HttpConnection& connection, Request request, bool keepAlive) {
         handle(connection, std::move(request), keepAlive);
       },
       limits_);
+}
+
+void HttpServer::checkSession(HttpConnection& connection, const Request& head)
+{
+  // The connection belongs to its socket: a client that leaves takes the pending check with it.
+  auto* watcher = new QFutureWatcher<std::optional<Response>>(&connection);
+  connect(watcher, &QFutureWatcherBase::finished, &connection, [watcher, connection = &connection] {
+    watcher->deleteLater();
+    connection->sessionChecked(watcher->result());
+  });
+  watcher->setFuture(QtConcurrent::run(&databaseWork_, [this, head] { return router_.refusalOfHead(head); }));
 }
 
 void HttpServer::handle(HttpConnection& connection, Request request, bool keepAlive)

@@ -35,6 +35,7 @@ private:
     bool closeAfter = false;
     bool headOnly = false;
   };
+  void checkSession(HttpConnection& connection, const Request& head);
   void handle(HttpConnection& connection, Request request, bool keepAlive);
   // Runs a step that uses the database on one of its workers, then replies.
   void answer(HttpConnection& connection, std::function<Response()> step, const Delivery& delivery);

@@ -40,6 +40,14 @@ struct Request {
   bool hasQuery(const QString& name) const { return query.hasQueryItem(name); }
 };
 
+// What a route takes of a request's body, known from its head.
+struct BodyRule {
+  qsizetype limit = 0;
+  // The session is checked from the head before any of the body is read: an anonymous client
+  // never makes the server take in an upload-sized body.
+  bool sessionFirst = false;
+};
+
 // A file (or part of one) sent as the body.
 struct FileBody {
   QString path;

@@ -135,7 +135,8 @@ RequestReader::Step RequestReader::readHead()
 
   const QByteArray connection = request_.header("connection").toLower();
   keepAlive_ = version == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
-  limit_ = limitFor_(request_.method, request_.path);
+  const BodyRule rule = rulesFor_(request_.method, request_.path);
+  limit_ = rule.limit;
   continueWanted_ = request_.header("expect").toLower() == "100-continue";
 
   if (request_.headers.contains("transfer-encoding")) {
@@ -156,6 +157,14 @@ RequestReader::Step RequestReader::readHead()
     if (*length == 0)
       continueWanted_ = false;
   }
+  // After the checks of the head alone, which need no database.
+  if (rule.sessionFirst)
+    return Step::sessionCheckWanted;
+  return sessionChecked();
+}
+
+RequestReader::Step RequestReader::sessionChecked()
+{
   if (continueWanted_) {
     continueWanted_ = false;
     return Step::continueWanted;

@@ -13,22 +13,27 @@ namespace orvane::server {
 // never makes the server hold it.
 class RequestReader {
 public:
-  // The most body a request may bring, from its method and path.
-  using BodyLimit = std::function<qsizetype(const QByteArray& method, const QString& path)>;
+  // What body a request may bring, from its method and path.
+  using BodyRules = std::function<BodyRule(const QByteArray& method, const QString& path)>;
   // A head (request line and header fields) longer than this is refused.
   static constexpr qsizetype headLimit = 16 * 1024;
 
   enum class Step {
     waiting,         // more bytes are needed
-    continueWanted,  // the client waits for "100 Continue" before its body; then feed on
+    sessionCheckWanted,  // the head is in; check its session, then sessionChecked() before feeding on
+    continueWanted,      // the client waits for "100 Continue" before its body; then feed on
     complete,        // take() hands the request over
     refused,         // refusal() is the answer; nothing more is read from the connection
   };
 
-  explicit RequestReader(BodyLimit limitFor) : limitFor_(std::move(limitFor)) {}
+  explicit RequestReader(BodyRules rulesFor) : rulesFor_(std::move(rulesFor)) {}
 
   void append(const QByteArray& bytes) { buffer_ += bytes; }
   Step next();
+  // The head's session was found live; reading goes on where it stopped.
+  Step sessionChecked();
+  // The request read so far: after sessionCheckWanted, its head.
+  const Request& head() const { return request_; }
   // The request read, after `complete`; the reader goes on with the next one.
   Request take();
   // Part of a request's head has arrived, not all of it.
@@ -51,7 +56,7 @@ private:
   // One line ending in CRLF from the buffer, without it; none while it is incomplete.
   std::optional<QByteArray> takeLine();
 
-  BodyLimit limitFor_;
+  BodyRules rulesFor_;
   QByteArray buffer_;
   Phase phase_ = Phase::head;
   Request request_;

@@ -47,13 +47,24 @@ QString Router::signedInUser(const Request& request) const
   return userId;
 }
 
-qsizetype Router::bodyLimitFor(const QByteArray& method, const QString& path) const
+BodyRule Router::bodyRuleFor(const QByteArray& method, const QString& path) const
 {
   for (const Route& route : routes_) {
     if (route.method == method && route.pattern.match(path).hasMatch())
-      return route.bodyLimit;
+      return {route.bodyLimit, route.access == Access::signedIn && route.bodyLimit != defaultBodyLimit};
   }
-  return defaultBodyLimit;
+  return {defaultBodyLimit, false};
+}
+
+std::optional<Response> Router::refusalOfHead(const Request& head) const
+{
+  bool live = false;
+  const Response refusal = guarded(head, [&] {
+    signedInUser(head);
+    live = true;
+    return Response();
+  });
+  return live ? std::nullopt : std::optional<Response>(refusal);
 }
 
 Response Router::guarded(const Request& request, const std::function<Response()>& step)

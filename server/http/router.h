@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace orvane::server {
@@ -30,8 +31,11 @@ public:
   // method.
   // The body has been read within the route's limit (bodyLimitFor).
   Response dispatch(Request& request) const;
-  // The most body the route of the method and path takes; the default for unknown routes.
-  qsizetype bodyLimitFor(const QByteArray& method, const QString& path) const;
+  // What body the route of the method and path takes; the default for unknown routes. Signed-in
+  // routes that name a limit of their own (uploads) have their session checked from the head.
+  BodyRule bodyRuleFor(const QByteArray& method, const QString& path) const;
+  // The refusal of a head without a live session; none when its body may follow.
+  std::optional<Response> refusalOfHead(const Request& head) const;
   // What a handler step answers, with its refusals and faults turned into replies: store errors
   // become 404 (not found), 403 (not allowed) and 409 (conflict) with their message as detail.
   static Response guarded(const Request& request, const std::function<Response()>& step);

@@ -21,6 +21,18 @@ namespace {
 
 const QString notAudio = QStringLiteral("The file is not audio the server can play.");
 
+// The demuxers and decoders of the formats taken below; FFmpeg opens nothing else, so a file
+// cannot reach the parsers of the hundreds of formats nobody uploads songs in. "mov" is the
+// MP4/M4A demuxer.
+constexpr const char* containers = "mp3,ogg,flac,mov,aac,wav";
+constexpr const char* codecs = "mp3,mp3float,vorbis,opus,flac,aac,aac_fixed,alac,"
+                               "pcm_u8,pcm_s16le,pcm_s24le,pcm_s32le,pcm_f32le,pcm_f64le";
+
+QString durationText(qint64 ms)
+{
+  return ms % 60'000 == 0 ? QStringLiteral("%1 minutes").arg(ms / 60'000) : QStringLiteral("%1 seconds").arg(ms / 1000);
+}
+
 // The FFmpeg objects of one probe, released in every outcome.
 struct FormatCloser {
   void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
@@ -57,7 +69,7 @@ QString extensionFor(const AVFormatContext& format, AVCodecID codec)
     return QStringLiteral("aac");
   if (container == u"wav")
     return QStringLiteral("wav");
-  throw AudioRefused(QStringLiteral("This audio format is not supported. Use MP3, Ogg Vorbis, Opus, FLAC, AAC/M4A or WAV."));
+  throw MediaRefused(QStringLiteral("This audio format is not supported. Use MP3, Ogg Vorbis, Opus, FLAC, AAC/M4A or WAV."));
 }
 
 // Loudness is gathered per 10 ms block while decoding, so a long song never sits in memory whole.
@@ -98,28 +110,38 @@ private:
 
 }  // namespace
 
-ProbedAudio probeAudio(const QString& path, int waveformBins)
+ProbedAudio probeAudio(const QString& path, qint64 maxDurationMs, int waveformBins)
 {
   av_log_set_level(AV_LOG_QUIET);
   AVFormatContext* opened = nullptr;
-  if (avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
-    throw AudioRefused(notAudio);
+  AVDictionary* formatOptions = nullptr;
+  av_dict_set(&formatOptions, "format_whitelist", containers, 0);
+  av_dict_set(&formatOptions, "codec_whitelist", codecs, 0);
+  av_dict_set(&formatOptions, "protocol_whitelist", "file", 0);
+  const int openResult = avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, &formatOptions);
+  av_dict_free(&formatOptions);
+  if (openResult < 0)
+    throw MediaRefused(notAudio);
   std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
   if (avformat_find_stream_info(format.get(), nullptr) < 0)
-    throw AudioRefused(notAudio);
+    throw MediaRefused(notAudio);
   const AVCodec* decoder = nullptr;
   const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (streamIndex < 0 || !decoder)
-    throw AudioRefused(notAudio);
+    throw MediaRefused(notAudio);
   const AVStream* stream = format->streams[streamIndex];
 
   ProbedAudio probed;
   probed.extension = extensionFor(*format, stream->codecpar->codec_id);
 
   std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(decoder));
-  if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0 ||
-      avcodec_open2(codec.get(), decoder, nullptr) < 0 || codec->sample_rate <= 0)
-    throw AudioRefused(notAudio);
+  AVDictionary* codecOptions = nullptr;
+  av_dict_set(&codecOptions, "codec_whitelist", codecs, 0);
+  const bool codecOpened = codec && avcodec_parameters_to_context(codec.get(), stream->codecpar) >= 0 &&
+                           avcodec_open2(codec.get(), decoder, &codecOptions) >= 0;
+  av_dict_free(&codecOptions);
+  if (!codecOpened || codec->sample_rate <= 0)
+    throw MediaRefused(notAudio);
 
   // Every frame is mixed down to mono floats at its own rate; only its loudness is kept.
   SwrContext* resampler = nullptr;
@@ -128,7 +150,7 @@ ProbedAudio probeAudio(const QString& path, int waveformBins)
                           codec->sample_fmt, codec->sample_rate, 0, nullptr) < 0 ||
       swr_init(resampler) < 0) {
     swr_free(&resampler);
-    throw AudioRefused(notAudio);
+    throw MediaRefused(notAudio);
   }
   std::unique_ptr<SwrContext, ResamplerFreer> mixer(resampler);
   std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
@@ -149,10 +171,15 @@ ProbedAudio probeAudio(const QString& path, int waveformBins)
       av_frame_unref(frame.get());
     }
   };
+  // A few hundred bytes of constant FLAC blocks can stand for hours of sound: the decoded length
+  // is what is bounded, not the file's size.
+  const qint64 maxSamples = maxDurationMs * codec->sample_rate / 1000;
   while (av_read_frame(format.get(), packet.get()) >= 0) {
     if (packet->stream_index == streamIndex && avcodec_send_packet(codec.get(), packet.get()) >= 0)
       drainFrames();
     av_packet_unref(packet.get());
+    if (loudness.samples() > maxSamples)
+      throw MediaRefused(QStringLiteral("The song is too long: this server takes songs of up to %1.").arg(durationText(maxDurationMs)));
   }
   avcodec_send_packet(codec.get(), nullptr);
   drainFrames();
@@ -161,13 +188,13 @@ ProbedAudio probeAudio(const QString& path, int waveformBins)
 
   probed.durationMs = loudness.samples() * 1000 / codec->sample_rate;
   if (probed.durationMs <= 0)
-    throw AudioRefused(notAudio);
+    throw MediaRefused(notAudio);
   // A file cut short still decodes up to the cut; its header gives it away when it names a
   // longer length than the samples there are. A length guessed from the bit rate proves nothing.
   const bool lengthFromHeader = format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
   const qint64 declaredMs = lengthFromHeader && format->duration > 0 ? format->duration / (AV_TIME_BASE / 1000) : 0;
   if (declaredMs > 0 && probed.durationMs < declaredMs * 9 / 10)
-    throw AudioRefused(QStringLiteral("The audio file is incomplete: it ends before its stated length."));
+    throw MediaRefused(QStringLiteral("The audio file is incomplete: it ends before its stated length."));
   probed.waveform = waveformOf(loudness.rms(), waveformBins);
   probed.loudnessLufs = meter.integratedLufs();
   probed.samplePeak = meter.samplePeak();

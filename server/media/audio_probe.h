@@ -8,10 +8,11 @@
 
 namespace orvane::server {
 
-// Why a file is not audio the server can serve; the text is shown to the uploader.
-class AudioRefused : public std::runtime_error {
+// Why an uploaded file (its audio or its cover) is not one the server takes; the text is shown to
+// the uploader.
+class MediaRefused : public std::runtime_error {
 public:
-  explicit AudioRefused(const QString& reason) : std::runtime_error(reason.toStdString()) {}
+  explicit MediaRefused(const QString& reason) : std::runtime_error(reason.toStdString()) {}
   QString reason() const { return QString::fromStdString(what()); }
 };
 
@@ -25,8 +26,10 @@ struct ProbedAudio {
 
 // Decodes the whole file to check that it is playable audio of a format players can stream and
 // seek, and measures its length, its loudness over waveformBins equal parts, its integrated
-// loudness and its peak. Throws AudioRefused.
-// Slow for long songs: call it away from the serving thread.
-ProbedAudio probeAudio(const QString& path, int waveformBins = 64);
+// loudness and its peak. Only the containers and codecs of those formats are opened, and decoding
+// stops past maxDurationMs. Throws MediaRefused.
+// Slow for long songs, and it runs FFmpeg's parsers on a stranger's bytes: the server calls it only
+// in a child process of its own (media_check.h).
+ProbedAudio probeAudio(const QString& path, qint64 maxDurationMs, int waveformBins = 64);
 
 }  // namespace orvane::server

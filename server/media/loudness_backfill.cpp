@@ -1,13 +1,14 @@
 #include "loudness_backfill.h"
 
-#include "audio_probe.h"
+#include "media_check.h"
 #include "media_files.h"
 
 #include "logging.h"
 
 namespace orvane::server {
 
-LoudnessBackfill::LoudnessBackfill(ServerContext& context, SongStore& songs) : context_(context), songs_(songs)
+LoudnessBackfill::LoudnessBackfill(ServerContext& context, SongStore& songs, MediaCheckLimits mediaCheck)
+    : context_(context), songs_(songs), mediaCheck_(std::move(mediaCheck))
 {
   // One song at a time, below the serving thread: it decodes whole files. Not the idle class,
   // which a busy machine never leaves: the songs would stay unmeasured.
@@ -32,7 +33,7 @@ void LoudnessBackfill::start()
     std::optional<double> lufs;
     std::optional<double> peak;
     try {
-      const ProbedAudio audio = probeAudio(path);
+      const ProbedAudio audio = checkMedia(mediaCheck_, path).audio;
       lufs = audio.loudnessLufs;
       peak = audio.samplePeak;
     } catch (const std::exception&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media_check.h"
 #include "server_context.h"
 #include "songs/song_store.h"
 
@@ -13,7 +14,7 @@ namespace orvane::server {
 // measured keeps none and is not tried again.
 class LoudnessBackfill final : public QObject {
 public:
-  LoudnessBackfill(ServerContext& context, SongStore& songs);
+  LoudnessBackfill(ServerContext& context, SongStore& songs, MediaCheckLimits mediaCheck);
   ~LoudnessBackfill() override;
 
   // Starts with the first pending song; the next starts when one is done.
@@ -24,6 +25,7 @@ private:
 
   ServerContext& context_;
   SongStore& songs_;
+  MediaCheckLimits mediaCheck_;
   QThreadPool worker_;
 };
 

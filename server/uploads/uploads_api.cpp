@@ -2,7 +2,7 @@
 
 #include "http/body_reader.h"
 #include "http/multipart.h"
-#include "media/audio_probe.h"
+#include "media/media_check.h"
 #include "media/image_kind.h"
 #include "songs/song_fields.h"
 #include "songs/song_json.h"
@@ -22,7 +22,6 @@ struct SongForm {
   QString hexCode;
   QString lyrics;
   QByteArray cover;
-  QString coverExtension;
 };
 
 QString partText(const QHash<QString, FormPart>& parts, const QString& field)
@@ -46,17 +45,16 @@ SongForm readSongForm(const Request& request, qint64 maxCoverBytes)
     throw valueError(QStringLiteral("thumbnail"), QStringLiteral("a cover image is required"));
   if (thumbnail.body.size() > maxCoverBytes)
     throw HttpError(413, QStringLiteral("The cover is too large (at most %1 MB)").arg(maxCoverBytes / UploadLimits::mebibyte));
-  const std::optional<QString> coverExtension = imageExtensionOf(thumbnail.body);
-  if (!coverExtension)
+  // Told at once by its first bytes; whether it really is one, the media check finds out.
+  if (!imageExtensionOf(thumbnail.body))
     throw HttpError(422, QStringLiteral("The cover must be a PNG, JPEG or WebP image."));
   form.cover = thumbnail.body;
-  form.coverExtension = *coverExtension;
   return form;
 }
 
 // What the worker found out about the audio, handed back to the serving thread.
 struct Verdict {
-  std::optional<ProbedAudio> audio;
+  std::optional<CheckedMedia> media;
   QString refusal;
 };
 
@@ -118,16 +116,16 @@ Response UploadsApi::createSong(Request& request)
   const QString partPath = sessions_.take(userId, form.uploadId);
   auto verdict = std::make_shared<Verdict>();
   return Response::afterWorker(
-      [partPath, verdict] {
+      [partPath, verdict, cover = form.cover, mediaCheck = mediaCheck_] {
         try {
-          verdict->audio = probeAudio(partPath);
-        } catch (const AudioRefused& refused) {
+          verdict->media = checkMedia(mediaCheck, partPath, cover);
+        } catch (const MediaRefused& refused) {
           verdict->refusal = refused.reason();
         }
         return QVariant();
       },
       [this, userId, form, partPath, verdict](const QVariant&) {
-        if (!verdict->audio) {
+        if (!verdict->media) {
           QFile::remove(partPath);
           throw HttpError(422, verdict->refusal);
         }
@@ -138,12 +136,12 @@ Response UploadsApi::createSong(Request& request)
         song.hexCode = form.hexCode;
         song.lyrics = form.lyrics;
         song.audioFile = partPath;
-        song.audioExtension = verdict->audio->extension;
-        song.cover = form.cover;
-        song.coverExtension = form.coverExtension;
-        song.waveform = verdict->audio->waveform;
-        song.loudnessLufs = verdict->audio->loudnessLufs;
-        song.samplePeak = verdict->audio->samplePeak;
+        song.audioExtension = verdict->media->audio.extension;
+        song.cover = verdict->media->cover->bytes;
+        song.coverExtension = verdict->media->cover->extension;
+        song.waveform = verdict->media->audio.waveform;
+        song.loudnessLufs = verdict->media->audio.loudnessLufs;
+        song.samplePeak = verdict->media->audio.samplePeak;
         QString id;
         try {
           id = songs_.create(song);

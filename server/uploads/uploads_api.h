@@ -3,6 +3,7 @@
 #include "upload_sessions.h"
 
 #include "http/router.h"
+#include "media/media_check.h"
 #include "server_context.h"
 #include "songs/song_store.h"
 
@@ -12,8 +13,8 @@ namespace orvane::server {
 // finished session, a cover and the song's texts into a song.
 class UploadsApi {
 public:
-  UploadsApi(ServerContext& context, SongStore& songs, const UploadLimits& limits)
-      : songs_(songs), limits_(limits), sessions_(context, limits)
+  UploadsApi(ServerContext& context, SongStore& songs, const UploadLimits& limits, MediaCheckLimits mediaCheck)
+      : songs_(songs), limits_(limits), mediaCheck_(std::move(mediaCheck)), sessions_(context, limits)
   {
   }
   void addRoutes(Router& router);
@@ -28,6 +29,7 @@ private:
 
   SongStore& songs_;
   UploadLimits limits_;
+  MediaCheckLimits mediaCheck_;
   UploadSessions sessions_;
 };
 

@@ -19,12 +19,19 @@ struct Reading {
 
 Reading readAll(const QByteArray& input, qsizetype pieceSize)
 {
-  orvane::server::RequestReader reader([](const QByteArray&, const QString&) { return limit; });
+  // PUT stands for the routes whose session is checked from the head; the check lets them on.
+  orvane::server::RequestReader reader([](const QByteArray& method, const QString&) {
+    return orvane::server::BodyRule{limit, method == "PUT"};
+  });
   Reading reading;
   for (qsizetype at = 0; at < input.size() && reading.refusal == 0; at += pieceSize) {
     reader.append(input.mid(at, pieceSize));
     for (bool more = true; more;) {
-      switch (reader.next()) {
+      orvane::server::RequestReader::Step step = reader.next();
+      if (step == orvane::server::RequestReader::Step::sessionCheckWanted)
+        step = reader.sessionChecked();
+      switch (step) {
+      case orvane::server::RequestReader::Step::sessionCheckWanted: std::abort();  // asked once per head
       case orvane::server::RequestReader::Step::waiting: more = false; break;
       case orvane::server::RequestReader::Step::continueWanted: break;
       case orvane::server::RequestReader::Step::refused:

@@ -1,5 +1,6 @@
 #include "server_fixture.h"
 
+#include "accounts/session_store.h"
 #include "support/channel_client.h"
 #include "support/test_database.h"
 #include "support/throwaway_server_options.h"
@@ -276,6 +277,29 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Frames are checked against a session check of the last minute rather than the database each
+// time; every way the server ends a session forgets those checks (above), and a row that goes
+// behind the server's back is noticed within the minute.
+TEST_F(DeviceChannelTest, FramesRelyOnASessionCheckOfTheLastMinute)
+{
+  const Account account = newAccount();
+  auto sender = device(account, QStringLiteral("sender"));
+  auto target = device(account, QStringLiteral("target"));
+  ASSERT_TRUE(sender->waitFor(QStringLiteral("devices"), 2));
+  const QJsonObject state{{QStringLiteral("type"), QStringLiteral("state")}, {QStringLiteral("data"), QJsonObject()}};
+  sender->send(state);
+  ASSERT_TRUE(target->waitFor(QStringLiteral("state")));
+
+  app().context().db.run(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {account.id});
+  sender->send(state);
+  ASSERT_TRUE(target->waitFor(QStringLiteral("state"), 2));
+  EXPECT_FALSE(sender->closed);
+
+  advanceServerClock(server::SessionStore::touchSeconds);
+  sender->send(state);
+  EXPECT_TRUE(runUntil([&] { return sender->closed; }));
+}
 
 TEST_F(DeviceChannelTest, ExpiredSessionsCloseTheirChannelsWithThePurge)
 {

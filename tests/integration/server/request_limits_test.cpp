@@ -91,7 +91,9 @@ TEST_P(OversizedBodies, AreRefusedFromTheHeadWithoutSendingThem)
 TEST_P(OversizedBodies, AreRefusedWhereAChunkedBodyPassesTheLimit)
 {
   RawClient raw = client();
-  raw.send(GetParam().requestLine + " HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n");
+  // Signed in: the upload routes let only a live session send its body.
+  raw.send(GetParam().requestLine + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+           newAccount().token.toUtf8() + "\r\nTransfer-Encoding: chunked\r\n\r\n");
   const QByteArray chunk = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n";
   const qint64 chunksPastTheLimit = GetParam().limit / (64 * 1024) + 2;
   for (qint64 i = 0; i < chunksPastTheLimit && !raw.closed(); ++i)
@@ -106,6 +108,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OversizedBody{"json_route", "POST /playlists", mebibyte},
                       OversizedBody{"upload_piece", "PUT /song/uploads/0123456789abcdef0123456789abcdef?offset=0", limitedPieceBytes},
                       OversizedBody{"create_form", "POST /song/upload", coverBytes + mebibyte}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnsignedUpload {
+  const char* name;
+  QByteArray requestLine;
+  QByteArray authorization;
+  QByteArray expect;
+};
+
+void PrintTo(const UnsignedUpload& c, std::ostream* out) { *out << c.name; }
+
+class UnsignedUploads : public RequestLimits, public ::testing::WithParamInterface<UnsignedUpload> {};
+
+// Only the head is sent: a server that waited for the body before looking at the session would
+// never answer.
+TEST_P(UnsignedUploads, AreRefusedFromTheHeadBeforeTheBody)
+{
+  const UnsignedUpload& c = GetParam();
+  RawClient raw = client();
+  raw.send(c.requestLine + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.authorization + c.expect + "Content-Length: " +
+           QByteArray::number(limitedPieceBytes) + "\r\n\r\n");
+  const QByteArray reply = raw.receive([](const QByteArray& r) { return r.contains("\r\n\r\n"); });
+  EXPECT_TRUE(reply.startsWith("HTTP/1.1 401")) << reply.left(200).toStdString();
+  EXPECT_TRUE(raw.receiveUntilClosed().contains("Connection: close"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RequestLimits, UnsignedUploads,
+    ::testing::Values(UnsignedUpload{"piece_without_token", "PUT /song/uploads/0123456789abcdef0123456789abcdef?offset=0", {}, {}},
+                      UnsignedUpload{"piece_with_a_made_up_token", "PUT /song/uploads/0123456789abcdef0123456789abcdef?offset=0",
+                                     "Authorization: Bearer made-up\r\n", {}},
+                      UnsignedUpload{"form_asking_to_continue", "POST /song/upload", {}, "Expect: 100-continue\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RequestLimits, ABodyAtTheLimitIsReadAndTheServerServesOnAfterRefusals)

@@ -5,7 +5,9 @@
 #include "support/encoded_audio.h"
 #include "support/throwaway_server_options.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 
 using namespace orvane;
@@ -14,7 +16,20 @@ using namespace orvane::testing;
 namespace {
 
 constexpr qint64 pieceBytes = 16 * 1024;
-const QByteArray pngCover = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p');
+const QByteArray cameraPosition = "52.3731N 4.8922E";
+
+// A real picture that carries a text chunk, the way photos carry where they were taken.
+QByteArray pngCover()
+{
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  image.setText(QStringLiteral("Location"), QString::fromLatin1(cameraPosition));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
 
 struct FormField {
   QByteArray name;
@@ -41,6 +56,7 @@ public:
     options.uploads.chunkBytes = pieceBytes;
     options.uploads.maxSongBytes = 4 * 1024 * 1024;
     options.uploads.maxCoverBytes = 64 * 1024;
+    options.mediaCheck.maxDurationMs = 10'000;
     startServer(options);
     encoded = std::make_unique<QTemporaryDir>();
   }
@@ -50,9 +66,9 @@ public:
     ServerSuite::TearDownTestSuite();
   }
 
-  static QByteArray tone(const QString& fileName, const QStringList& encoder)
+  static QByteArray tone(const QString& fileName, const QStringList& encoder, int seconds = 3)
   {
-    return fileBytes(encodedTone(encoded->path(), fileName, encoder, 3));
+    return fileBytes(encodedTone(encoded->path(), fileName, encoder, seconds));
   }
   static QByteArray mp3() { return tone(QStringLiteral("tone.mp3"), {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}); }
 
@@ -78,7 +94,7 @@ protected:
       EXPECT_EQ(piece(id, offset, bytes.mid(offset, size), owner.token).status, 200);
     return id;
   }
-  ProbeReply create(const QString& id, const QByteArray& cover = pngCover, const QByteArray& name = "Tone",
+  ProbeReply create(const QString& id, const QByteArray& cover = pngCover(), const QByteArray& name = "Tone",
                     const QByteArray& hexCode = "1e90ff", const QString& token = {}) const
   {
     const QByteArray boundary = "b0undary-" + id.toLatin1();
@@ -171,7 +187,7 @@ TEST_F(Uploads, PiecesGoWhereTheServersCountSays)
   EXPECT_EQ(piece(id, 1000, audio.mid(1000, 10), stranger.token).status, 404);
   EXPECT_EQ(http().get(QStringLiteral("/song/uploads/") + id, stranger.token).status, 404);
   EXPECT_EQ(http().send("DELETE", QStringLiteral("/song/uploads/") + id, {}, stranger.token).status, 404);
-  EXPECT_EQ(create(id, pngCover, "Tone", "1e90ff", stranger.token).status, 404);
+  EXPECT_EQ(create(id, pngCover(), "Tone", "1e90ff", stranger.token).status, 404);
   EXPECT_EQ(http().get(QStringLiteral("/song/uploads/../auth/me"), owner.token).status, 404);
 
   EXPECT_EQ(http().send("DELETE", QStringLiteral("/song/uploads/") + id, {}, owner.token).status, 204);
@@ -214,9 +230,9 @@ TEST_F(Uploads, FieldAndCoverMistakesLeaveTheUploadForAnotherTry)
 {
   const QByteArray audio = mp3();
   const QString id = uploaded(audio);
-  EXPECT_EQ(create(id, pngCover, "   ").status, 422);
-  EXPECT_EQ(create(id, pngCover, "Tone", "12345g").status, 422);
-  EXPECT_EQ(create(id, pngCover, "Tone", "123").status, 422);
+  EXPECT_EQ(create(id, pngCover(), "   ").status, 422);
+  EXPECT_EQ(create(id, pngCover(), "Tone", "12345g").status, 422);
+  EXPECT_EQ(create(id, pngCover(), "Tone", "123").status, 422);
   EXPECT_EQ(create(id, QByteArray(64 * 1024 + 1, 'x')).status, 413);
   const ProbeReply executableCover = create(id, QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(200, '\0'));
   EXPECT_EQ(executableCover.status, 422);
@@ -227,6 +243,18 @@ TEST_F(Uploads, FieldAndCoverMistakesLeaveTheUploadForAnotherTry)
   EXPECT_EQ(kept.json().value(QStringLiteral("received")).toInteger(), audio.size());
   EXPECT_TRUE(hasPartFile(id));
   EXPECT_EQ(create(id).status, 201);
+}
+
+TEST_F(Uploads, TheCoverIsWrittenAnewWithNothingOfTheOriginalPassedOn)
+{
+  const ProbeReply created = create(uploaded(mp3()));
+  ASSERT_EQ(created.status, 201) << created.body.toStdString();
+  const ProbeReply cover = http().get(created.json().value(QStringLiteral("thumbnail_url")).toString());
+  ASSERT_EQ(cover.status, 200);
+  EXPECT_FALSE(cover.body.contains(cameraPosition));
+  const QImage served = QImage::fromData(cover.body);
+  ASSERT_FALSE(served.isNull());
+  EXPECT_EQ(served.size(), QSize(8, 8));
 }
 
 struct BadFileCase {
@@ -256,10 +284,18 @@ INSTANTIATE_TEST_SUITE_P(
     Uploads, BadFiles,
     ::testing::Values(
         BadFileCase{"text_named_mp3", [] { return QByteArray("These are not the songs you are looking for.\n").repeated(200); },
-                    pngCover, QStringLiteral("not audio")},
-        BadFileCase{"mp3_cut_in_half", [] { const QByteArray a = Uploads::mp3(); return a.left(a.size() / 2); }, pngCover,
+                    pngCover(), QStringLiteral("not audio")},
+        BadFileCase{"mp3_cut_in_half", [] { const QByteArray a = Uploads::mp3(); return a.left(a.size() / 2); }, pngCover(),
                     QStringLiteral("incomplete")},
-        BadFileCase{"mp3_head_only", [] { return Uploads::mp3().left(600); }, pngCover, QString()}),
+        BadFileCase{"mp3_head_only", [] { return Uploads::mp3().left(600); }, pngCover(), QString()},
+        // Players stream none of the other codecs a WAV file may hold.
+        BadFileCase{"wav_of_adpcm", [] { return Uploads::tone(QStringLiteral("tone.wav"), {QStringLiteral("-c:a"), QStringLiteral("adpcm_ms")}); },
+                    pngCover(), QStringLiteral("not audio")},
+        BadFileCase{"longer_than_the_server_takes",
+                    [] { return Uploads::tone(QStringLiteral("long.mp3"), {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}, 12); },
+                    pngCover(), QStringLiteral("up to 10 seconds")},
+        BadFileCase{"cover_that_only_begins_like_a_png", [] { return Uploads::mp3(); },
+                    QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p'), QStringLiteral("PNG, JPEG or WebP")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Uploads, IdleSessionsExpireWithTheirPartFiles)
