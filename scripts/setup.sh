@@ -15,12 +15,13 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev libtag1-dev libsodium-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 wine64 xdotool
   xvfb xauth dbus dbus-x11 libgl-dev nginx-light wrk curl fonts-material-design-icons-iconfont fonts-dejavu-core
   pulseaudio pulseaudio-utils ffmpeg
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libavfilter-dev
   dpkg-dev desktop-file-utils appstream libxcb1-dev
   libqt6sql6-psql postgresql sqlite3
+  chromium
 )
 
 missing=()

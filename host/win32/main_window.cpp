@@ -16,13 +16,12 @@ bool MainWindow::OnCreate()
 
   const RECT frame = GetClientArea();
   controller_ = OrvaneViewControllerCreate(frame.right - frame.left, frame.bottom - frame.top, project_);
-  if (!controller_) {
+  // A controller without a view is as unusable as none: the window is never shown either way.
+  const auto view = controller_ ? reinterpret_cast<HWND>(OrvaneViewControllerGetNativeWindow(controller_)) : nullptr;
+  if (!view) {
     std::fputs("Failed to create view controller.\n", stderr);
     return false;
   }
-  const auto view = reinterpret_cast<HWND>(OrvaneViewControllerGetNativeWindow(controller_));
-  if (!view)
-    return false;
   RegisterPlugins(controller_);
   // The engine makes its view a visible child of this window (through Qt, so that Qt knows);
   // from then on this window keeps it filling the client area.

@@ -25,7 +25,8 @@ QByteArray headOf(const ScriptedReply& reply)
   QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonFor(reply.status) + "\r\n";
   if (!reply.contentType.isEmpty() && reply.status != 204)
     head += "Content-Type: " + reply.contentType + "\r\n";
-  head += "Content-Length: " + QByteArray::number(reply.status == 204 ? 0 : reply.body.size()) + "\r\n";
+  if (reply.kind != ScriptedReply::Kind::Unannounced)
+    head += "Content-Length: " + QByteArray::number(reply.status == 204 ? 0 : reply.body.size()) + "\r\n";
   head += "Connection: close\r\n\r\n";
   return head;
 }
@@ -150,6 +151,7 @@ void ScriptedHttpPeer::answer(QTcpSocket* socket, const ScriptedReply& reply)
     socket->disconnectFromHost();
     return;
   case ScriptedReply::Kind::Answer:
+  case ScriptedReply::Kind::Unannounced:
     socket->write(headOf(reply) + (reply.status == 204 ? QByteArray() : reply.body));
     socket->disconnectFromHost();
     return;

@@ -31,7 +31,7 @@ struct RecordedRequest {
 
 // One scripted answer.
 struct ScriptedReply {
-  enum class Kind { Answer, NeverAnswer, CloseConnection, HeadersThenHold, CutOffBody };
+  enum class Kind { Answer, NeverAnswer, CloseConnection, HeadersThenHold, CutOffBody, Unannounced };
   Kind kind = Kind::Answer;
   int status = 200;
   QByteArray body;
@@ -59,6 +59,11 @@ struct ScriptedReply {
   static ScriptedReply headersThenHold(int status, const QByteArray& body) { return {Kind::HeadersThenHold, status, body}; }
   // Announces the whole body, sends its first half and closes the connection.
   static ScriptedReply cutOffBody(int status, const QByteArray& body) { return {Kind::CutOffBody, status, body}; }
+  // Sends the body without announcing its length; closing the connection ends it.
+  static ScriptedReply unannounced(int status, const QByteArray& body, const QByteArray& contentType)
+  {
+    return {Kind::Unannounced, status, body, contentType};
+  }
 };
 
 // An HTTP/1.1 server on 127.0.0.1 that records every request and answers from a script, in

@@ -27,6 +27,11 @@ protected:
   QByteArray upgradeAnswer(const QString& target, const QString& bearer = {})
   {
     QTcpSocket socket;
+    return upgradeOn(socket, target, bearer);
+  }
+  // The same on a socket the caller keeps, to go on with it after the handshake.
+  QByteArray upgradeOn(QTcpSocket& socket, const QString& target, const QString& bearer)
+  {
     socket.connectToHost(QHostAddress::LocalHost, QUrl(app().baseUrl()).port());
     EXPECT_TRUE(socket.waitForConnected(5000));
     socket.write("GET " + target.toUtf8() +
@@ -197,6 +202,39 @@ TEST_F(DeviceChannelTest, AnAccountHasTenDevicesAndEachSmallStatesAtAModestRate)
   ASSERT_TRUE(runUntil([&] { return chatty.closed; }));
   EXPECT_EQ(chatty.socket->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
   EXPECT_FALSE(devices[2]->closed) << "the others stay";
+}
+
+TEST_F(DeviceChannelTest, ADeviceThatStopsReadingIsDroppedOnceAMebibyteWaitsForIt)
+{
+  const Account account = newAccount();
+  QTcpSocket stalled;
+  ASSERT_TRUE(upgradeOn(stalled, QStringLiteral("/devices/remote?device_id=stalled"), account.token)
+                  .startsWith("HTTP/1.1 101"));
+  stalled.setReadBufferSize(1);  // from here on nothing more is read from the connection
+  std::vector<std::unique_ptr<ChannelClient>> senders;
+  for (int i = 0; i < 4; ++i)
+    senders.push_back(device(account, QStringLiteral("sender%1").arg(i)));
+  ASSERT_TRUE(senders.back()->waitFor(QStringLiteral("devices")));
+
+  // Several senders, each within the burst its rate allows, so that far more waits for the
+  // stalled device than the kernel's buffers take; the senders go on reading meanwhile.
+  const QJsonObject state{{QStringLiteral("type"), QStringLiteral("state")},
+                          {QStringLiteral("data"), QJsonObject{{QStringLiteral("pad"), QString(60 * 1024, u'x')}}}};
+  for (int frame = 0; frame < 35; ++frame) {
+    for (const auto& sender : senders)
+      sender->send(state);
+    for (const auto& sender : senders)  // the senders read what the others sent
+      ASSERT_TRUE(sender->waitFor(QStringLiteral("state"), (frame + 1) * (senders.size() - 1)));
+  }
+  ChannelClient& watcher = *senders.front();
+  ASSERT_TRUE(runUntil([&] {
+    const auto gone = watcher.ofType(QStringLiteral("gone"));
+    return std::any_of(gone.begin(), gone.end(), [](const QJsonObject& frame) {
+      return frame.value(QStringLiteral("device")).toString() == QStringLiteral("stalled");
+    });
+  }));
+  for (const auto& sender : senders)
+    EXPECT_FALSE(sender->closed) << "the devices that read stay";
 }
 
 TEST_F(DeviceChannelTest, ASecondConnectionOfADeviceReplacesTheFirst)

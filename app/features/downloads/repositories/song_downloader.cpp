@@ -21,9 +21,6 @@ using namespace std::chrono_literals;
 
 constexpr Milliseconds quietLimit = 30s;
 constexpr qint64 readAhead = 2 * 1024 * 1024;
-// A reply that announces no length (chunked) stops here: far past what a server takes for a song
-// (200 MB unless its owner raises it), short of filling the disk.
-constexpr qint64 largestSongBytes = 2LL * 1024 * 1024 * 1024;
 
 const QString connectionStopped = QStringLiteral("The connection stopped. Check it and try again.");
 const QString noConnection = QStringLiteral("No connection. Check it and try again.");
@@ -127,7 +124,7 @@ QCoro::Task<DownloadedSong> downloadSong(QNetworkAccessManager& client, Clock& c
         return;
       }
       const QByteArray chunk = raw->readAll();
-      if (stream.received + chunk.size() > stream.expected.value_or(largestSongBytes)) {
+      if (stream.received + chunk.size() > stream.expected.value_or(download.largestBytes)) {
         stream.tooLarge = true;
         raw->abort();
         return;

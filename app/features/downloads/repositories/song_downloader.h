@@ -31,6 +31,9 @@ struct SongDownload {
   std::function<void(double)> onProgress;
   SongModel song;
   QString userId;
+  // A reply that announces no length (chunked) stops here: far past what a server takes for a
+  // song (200 MB unless its owner raises it), short of filling the disk.
+  qint64 largestBytes = 2LL * 1024 * 1024 * 1024;
 };
 
 // Streams the song's audio to a ".part" file in the user's folder, moves it into place when it

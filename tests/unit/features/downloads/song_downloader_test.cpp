@@ -124,6 +124,21 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("The download was cut short. Check your connection and try again.")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SongDownloads, ABodyOfNoAnnouncedLengthStopsAtTheLargestSong)
+{
+  peer.script(ScriptedReply::unannounced(200, audio, "audio/mpeg"));
+  SongDownload download{{}, {}, song(), QStringLiteral("u1"), audio.size() - 1};
+  Pending<DownloadedSong> pending(downloadSong(client, clock, store, download));
+  EXPECT_EQ(failureOf(pending), QStringLiteral("The server sent more than a song. The download was stopped."));
+  EXPECT_TRUE(filesOfUser().isEmpty()) << filesOfUser().join(u' ').toStdString();
+
+  peer.script(ScriptedReply::unannounced(200, audio, "audio/mpeg"));
+  download.largestBytes = audio.size();
+  Pending<DownloadedSong> whole(downloadSong(client, clock, store, download));
+  ASSERT_TRUE(whole.finish());
+  EXPECT_EQ(whole.value().bytes, audio.size()) << "a song of exactly the largest size is whole";
+}
+
 TEST_F(SongDownloads, SilenceForThirtySecondsStopsTheDownload)
 {
   for (const ScriptedReply& silence : {ScriptedReply::neverAnswer(), ScriptedReply::headersThenHold(200, audio)}) {
