@@ -14,7 +14,9 @@ std::shared_ptr<DownloadsStorage> _openDownloads(PreferencesStore& preferences, 
     const QString folder = QDir(folders.applicationSupport()).filePath(QStringLiteral("downloads"));
     if (!QDir().mkpath(folder))
       throw std::runtime_error((QStringLiteral("Cannot create the folder ") + folder).toStdString());
-    return std::make_shared<DownloadsStorage>(folder, preferences);
+    auto storage = std::make_shared<DownloadsStorage>(folder, preferences);
+    storage->removeLeftovers();
+    return storage;
   } catch (const std::exception& error) {
     logDiagnostic(QStringLiteral("Downloads are not available: "), QString::fromUtf8(error.what()));
     return nullptr;

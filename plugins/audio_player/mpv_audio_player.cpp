@@ -1,6 +1,5 @@
 #include "mpv_audio_player.h"
 
-#include <QFile>
 #include <QMetaObject>
 
 #if defined(__GLIBC__)
@@ -72,6 +71,13 @@ void handBackFreedMemory()
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
+}
+
+// What libmpv is told to open: it takes file names in UTF-8 on every system (Windows included,
+// where the local 8-bit encoding would mangle any name outside its code page).
+QByteArray mpvAddress(const QUrl& source)
+{
+  return source.isLocalFile() ? source.toLocalFile().toUtf8() : source.toEncoded();
 }
 
 }  // namespace
@@ -238,7 +244,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   Q_EMIT positionChanged();
   Q_EMIT durationChanged();
 
-  const QByteArray address = source.isLocalFile() ? QFile::encodeName(source.toLocalFile()) : source.toEncoded();
+  const QByteArray address = mpvAddress(source);
   const QByteArray options = fileOptions(gainDb_, startAt);
   session_->setFlag("pause", true);
   const std::uint64_t tag = expectReply([this, mine](const mpv_event& reply) {
@@ -349,8 +355,7 @@ void MpvAudioPlayer::queueNext()
   }
   session_->setText("gapless-audio", "weak");
   const NextAudio next = *next_;
-  const QByteArray address =
-      next.source.isLocalFile() ? QFile::encodeName(next.source.toLocalFile()) : next.source.toEncoded();
+  const QByteArray address = mpvAddress(next.source);
   const std::uint64_t tag = expectReply([this, next](const mpv_event& reply) {
     if (reply.error < 0 || next_ != next)
       return;

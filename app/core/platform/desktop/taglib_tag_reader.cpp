@@ -87,8 +87,13 @@ QList<EmbeddedPicture> picturesOf(TagLib::File* file)
 
 StoredAudioTags TagLibTagReader::read(const QString& path) const
 {
+#ifdef _WIN32
+  // By its wide name: the 8-bit one cannot name every file there.
+  TagLib::FileRef ref(reinterpret_cast<const wchar_t*>(path.utf16()));
+#else
   const QByteArray localPath = QFile::encodeName(path);
   TagLib::FileRef ref(localPath.constData());
+#endif
   if (ref.isNull() || !ref.file()->isValid())
     throw std::runtime_error("The file's tags cannot be read.");
   StoredAudioTags tags;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -14,6 +15,8 @@ namespace orvane {
 namespace {
 
 QString indexKey(const QString& userId) { return QStringLiteral("downloads_") + userId; }
+// Paths relative to the downloads folder, kept outside the "downloads_" keys of the indexes.
+const QString leftoversKey = QStringLiteral("saved_files_left_over");
 
 }  // namespace
 
@@ -95,6 +98,15 @@ void DownloadsStorage::write(const QString& userId, const QList<DownloadedSong>&
 
 void DownloadsStorage::save(const QString& userId, const DownloadedSong& record)
 {
+  // A file saved again under a name that was left over is a live file now.
+  QStringList stale = leftovers();
+  for (const std::optional<QString>& file : {audioFile(userId, record), thumbnailFile(userId, record)}) {
+    if (file)
+      stale.removeAll(QDir(folder_).relativeFilePath(*file));
+  }
+  if (stale != leftovers())
+    setLeftovers(stale);
+
   QList<DownloadedSong> records{record};
   for (const DownloadedSong& other : list(userId)) {
     if (other.song.id != record.song.id)
@@ -121,13 +133,53 @@ void DownloadsStorage::remove(const QString& userId, const QString& songId)
       kept.append(record);
       continue;
     }
-    // A file that is not there, or cannot be deleted, is no reason to keep a record.
+    // A file that is not there, or cannot be deleted yet, is no reason to keep a record.
     if (const std::optional<QString> audio = audioFile(userId, record))
-      QFile::remove(*audio);
+      removeOrLeave(*audio);
     if (const std::optional<QString> thumbnail = thumbnailFile(userId, record))
-      QFile::remove(*thumbnail);
+      removeOrLeave(*thumbnail);
   }
   write(userId, kept);
+}
+
+void DownloadsStorage::removeOrLeave(const QString& path)
+{
+  if (QFile::remove(path) || !QFileInfo::exists(path))
+    return;
+  QStringList paths = leftovers();
+  const QString relative = QDir(folder_).relativeFilePath(path);
+  if (!paths.contains(relative))
+    setLeftovers(paths << relative);
+}
+
+void DownloadsStorage::removeLeftovers()
+{
+  const QStringList paths = leftovers();
+  QStringList resisting;
+  for (const QString& relative : paths) {
+    // Only names this store made: a user folder and a file in it, both plain names.
+    const QStringList parts = relative.split(u'/');
+    if (parts.size() != 2 || !isPlainName(parts[0]) || !isPlainName(parts[1]))
+      continue;
+    const QString path = QDir(folder_).filePath(relative);
+    if (!QFile::remove(path) && QFileInfo::exists(path))
+      resisting << relative;
+  }
+  if (resisting != paths)
+    setLeftovers(resisting);
+}
+
+QStringList DownloadsStorage::leftovers() const
+{
+  return preferences_.getStringList(leftoversKey).value_or(QStringList());
+}
+
+void DownloadsStorage::setLeftovers(const QStringList& paths)
+{
+  if (paths.isEmpty())
+    preferences_.remove(leftoversKey);
+  else
+    preferences_.setStringList(leftoversKey, paths);
 }
 
 void DownloadsStorage::removeAll(const QString& userId)

@@ -33,8 +33,12 @@ public:
   void save(const QString& userId, const DownloadedSong& record);
   // Replaces the record of the same song in place; no file is touched.
   void replaceSong(const QString& userId, const DownloadedSong& record);
-  // Deletes the song's files (missing ones and file errors are ignored) and drops its record.
+  // Deletes the song's files and drops its record. A file that cannot be deleted now (on Windows,
+  // one that is playing) is kept in a list and deleted by removeLeftovers.
   void remove(const QString& userId, const QString& songId);
+  // Deletes the files an earlier remove could not; those that still resist stay listed. Run at
+  // start, before anything plays.
+  void removeLeftovers();
   // Deletes the user's folder and index.
   void removeAll(const QString& userId);
   std::optional<QString> audioFile(const QString& userId, const DownloadedSong& record) const;
@@ -48,6 +52,10 @@ public:
 
 private:
   void write(const QString& userId, const QList<DownloadedSong>& records);
+  // Deletes the file, or lists it for removeLeftovers when it is there and cannot be deleted.
+  void removeOrLeave(const QString& path);
+  QStringList leftovers() const;
+  void setLeftovers(const QStringList& paths);
 
   QString folder_;
   PreferencesStore& preferences_;

@@ -99,6 +99,39 @@ TEST_F(Storage, RemovingDeletesTheFilesAndTheRecord)
   store.removeAll(QStringLiteral("no-folder"));  // only the index to clear
 }
 
+// A file that cannot be deleted now (on Windows, the song playing from it) is deleted at the next
+// start, unless it was saved anew meanwhile. A folder in the file's place stands for the lock.
+TEST_F(Storage, FilesThatCannotBeDeletedYetGoLater)
+{
+  const DownloadedSong a = saved(QStringLiteral("a"), 1);
+  const DownloadedSong b = saved(QStringLiteral("b"), 2);
+  store.save(user, a);
+  store.save(user, b);
+  const auto lockInPlace = [](const QString& path) {
+    QFile::remove(path);
+    QDir().mkpath(path + QStringLiteral("/held"));
+  };
+  const auto unlock = [](const QString& path) {
+    QDir(path).removeRecursively();
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+  };
+  lockInPlace(*store.audioFile(user, a));
+  lockInPlace(*store.audioFile(user, b));
+  store.remove(user, QStringLiteral("a"));
+  store.remove(user, QStringLiteral("b"));
+  EXPECT_TRUE(ids().isEmpty()) << "the records go at once";
+
+  unlock(*store.audioFile(user, a));
+  unlock(*store.audioFile(user, b));
+  store.save(user, b);  // b saved again: its file is live now
+  DownloadsStorage nextStart(root.path(), preferences);
+  nextStart.removeLeftovers();
+  EXPECT_FALSE(QFile::exists(*store.audioFile(user, a)));
+  EXPECT_TRUE(QFile::exists(*store.audioFile(user, b)));
+  EXPECT_EQ(ids(), QStringList{QStringLiteral("b")});
+}
+
 TEST_F(Storage, EntriesThatDoNotReadOrLostTheirFileAreSkipped)
 {
   store.save(user, saved(QStringLiteral("kept"), 5));
