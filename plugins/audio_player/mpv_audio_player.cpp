@@ -15,6 +15,12 @@ namespace orvane {
 
 namespace {
 
+const QString streamBrokeOff = QStringLiteral("The audio stopped arriving before its end");
+
+// libmpv ends audio that goes on into the next while the output still holds up to half a second of
+// it; an end further than this from the audio's length is a break.
+constexpr std::chrono::milliseconds endTolerance{2000};
+
 // Tags of the observed properties.
 enum Observed : std::uint64_t { Pause = 1, EndReached, CacheWait, TimePos, Duration, AudioOutput };
 
@@ -136,7 +142,8 @@ void MpvAudioPlayer::onEvent(const mpv_event& event)
     onPropertyChange(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
     break;
   case MPV_EVENT_COMMAND_REPLY:
-  case MPV_EVENT_SET_PROPERTY_REPLY: onCommandReply(event.reply_userdata, event); break;
+  case MPV_EVENT_SET_PROPERTY_REPLY:
+  case MPV_EVENT_GET_PROPERTY_REPLY: onCommandReply(event.reply_userdata, event); break;
   case MPV_EVENT_START_FILE:
     playingEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
     if (queued_.contains(playingEntry_) && holding_ && opening_.number == 0)
@@ -145,6 +152,8 @@ void MpvAudioPlayer::onEvent(const mpv_event& event)
   case MPV_EVENT_FILE_LOADED:
     if (opening_.entry != 0 && playingEntry_ == opening_.entry)
       opening_.loaded = true;
+    else if (crossing_ && holding_ && opening_.number == 0)
+      checkCrossedAudio();
     break;
   case MPV_EVENT_PLAYBACK_RESTART:
     if (seeksUnanswered_ == 0)
@@ -171,6 +180,10 @@ void MpvAudioPlayer::onPropertyChange(std::uint64_t tag, const mpv_event_propert
     // The end of the audio an open replaces says nothing about the new audio.
     if (!reportsAreCurrent())
       break;
+    if (flag() && opening_.number == 0 && endedShort()) {
+      breakOff(MPV_ERROR_GENERIC, streamBrokeOff);
+      break;
+    }
     const bool leftTheEnd = engine_.ended && !flag();
     engine_.ended = flag();
     if (leftTheEnd && holding_ && opening_.number == 0)
@@ -185,8 +198,10 @@ void MpvAudioPlayer::onPropertyChange(std::uint64_t tag, const mpv_event_propert
       position_ = std::max(fromSeconds(number()), std::chrono::milliseconds(0));
     break;
   case Duration:
-    if (reportsAreCurrent())
-      duration_ = known && number() > 0 ? std::optional(fromSeconds(number())) : std::nullopt;
+    // The length stays with the audio held: libmpv may withdraw it just before it reports the end,
+    // which is judged against it.
+    if (reportsAreCurrent() && known && number() > 0)
+      duration_ = fromSeconds(number());
     break;
   default: break;
   }
@@ -194,6 +209,12 @@ void MpvAudioPlayer::onPropertyChange(std::uint64_t tag, const mpv_event_propert
 
 void MpvAudioPlayer::onEndOfFile(const mpv_event_end_file& end)
 {
+  if (end.reason == MPV_END_FILE_REASON_EOF) {
+    // Going on into the next entry, which would play in place of the rest of this audio.
+    if (holding_ && opening_.number == 0 && end.playlist_entry_id == playingEntry_ && endedShort())
+      breakOff(MPV_ERROR_GENERIC, streamBrokeOff);
+    return;
+  }
   if (end.reason != MPV_END_FILE_REASON_ERROR)
     return;
   if (opening_.entry != 0 && end.playlist_entry_id == opening_.entry) {
@@ -201,10 +222,34 @@ void MpvAudioPlayer::onEndOfFile(const mpv_event_end_file& end)
     holding_ = false;
     return;
   }
-  if (holding_ && end.playlist_entry_id == playingEntry_) {
-    holding_ = false;
-    Q_EMIT errorOccurred(end.error, errorText(end.error));
-  }
+  if (holding_ && end.playlist_entry_id == playingEntry_)
+    breakOff(end.error, errorText(end.error));
+}
+
+bool MpvAudioPlayer::endedShort() const { return duration_ && position_ < *duration_ - endTolerance; }
+
+void MpvAudioPlayer::checkCrossedAudio()
+{
+  // A stream that broke off while it was opened ahead leaves libmpv without its size, and with a
+  // length guessed from what came, which it would play as if it were all.
+  const std::int64_t entry = playingEntry_;
+  const std::uint64_t tag = expectReply([this, entry](const mpv_event& reply) {
+    if (reply.error >= 0 || !holding_ || opening_.number != 0 || playingEntry_ != entry)
+      return;
+    duration_.reset();
+    breakOff(MPV_ERROR_GENERIC, streamBrokeOff);
+  });
+  session_->query(tag, "file-size", MPV_FORMAT_INT64);
+}
+
+void MpvAudioPlayer::breakOff(int code, const QString& reason)
+{
+  holding_ = false;
+  engine_.ended = false;
+  crossing_ = false;
+  session_->setFlag("pause", true);
+  session_->command(0, {"stop"});
+  Q_EMIT errorOccurred(code, reason);
 }
 
 void MpvAudioPlayer::onCommandReply(std::uint64_t tag, const mpv_event& event)

@@ -64,6 +64,14 @@ private:
   void onEvent(const mpv_event& event);
   void onPropertyChange(std::uint64_t tag, const mpv_event_property& property);
   void onEndOfFile(const mpv_event_end_file& end);
+  // libmpv reads a stream that broke off as one that ended: the two are told apart by where the
+  // end came.
+  bool endedShort() const;
+  // Asks whether the audio crossed into arrived whole while it was opened ahead of its turn.
+  void checkCrossedAudio();
+  // The audio held is lost where it broke: that stays the position, for an open there, and
+  // nothing else plays on in its place.
+  void breakOff(int code, const QString& reason);
   void onCommandReply(std::uint64_t tag, const mpv_event& event);
   // Replies are told apart by tag; each tag gets the step that handles its reply.
   std::uint64_t expectReply(std::function<void(const mpv_event&)> step);

@@ -120,6 +120,11 @@ void MpvSession::setText(const char* name, const char* value)
   mpv_set_property_async(handle_, 0, name, MPV_FORMAT_STRING, &value);
 }
 
+void MpvSession::query(std::uint64_t tag, const char* name, mpv_format format)
+{
+  mpv_get_property_async(handle_, tag, name, format);
+}
+
 void MpvSession::observe(std::uint64_t tag, const char* name, mpv_format format)
 {
   mpv_observe_property(handle_, tag, name, format);

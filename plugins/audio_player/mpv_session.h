@@ -30,6 +30,9 @@ public:
   void setFlag(const char* name, bool value);
   void setNumber(const char* name, double value);
   void setText(const char* name, const char* value);
+  // The property's value arrives as MPV_EVENT_GET_PROPERTY_REPLY carrying tag, with an error when
+  // it has none.
+  void query(std::uint64_t tag, const char* name, mpv_format format);
   // Changes of the property arrive as MPV_EVENT_PROPERTY_CHANGE carrying tag.
   void observe(std::uint64_t tag, const char* name, mpv_format format);
   // The next waiting event, or one of id MPV_EVENT_NONE when there is none. It stays valid until
