@@ -30,7 +30,7 @@ ln -s /usr/include/mpv "$out/include/mpv"
 x86_64-w64-mingw32-windres -I"$source_dir/host/win32" -I"$source_dir/assets" \
   "$source_dir/host/win32/app.rc" -O coff -o "$out/app.res"
 "$cxx" "${flags[@]}" -DORVANE_ENGINE_BUILDING -DORVANE_PLUGIN_BUILDING -shared \
-  -static "$source_dir/tests/host/engine_standin.cpp" -lgdi32 -o "$out/orvane_engine.dll" \
+  -static "$source_dir/tests/host/engine_standin.cpp" "$source_dir/plugins/audio_player/media_keys_win32.cpp" -lgdi32 -o "$out/orvane_engine.dll" \
   -Wl,--out-implib,"$out/liborvane_engine.dll.a"
 # As the CMake target links it: a GUI program (WIN32) with a wide entry point.
 "$cxx" -municode -mwindows -static "${host_objects[@]}" "$out/app.res" "$out/liborvane_engine.dll.a" \

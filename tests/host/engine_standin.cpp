@@ -8,6 +8,7 @@
 // ORVANE_STANDIN_LOG (UTF-8; arguments as hexadecimal UTF-8, so any text survives the log).
 // ORVANE_STANDIN_FAIL=no-controller or no-view makes the matching call fail as the engine does
 // without its application module.
+#include "audio_player/media_keys_win32.h"
 #include "orvane/engine.h"
 #include "plugins.h"
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -37,6 +39,9 @@ namespace {
 constexpr wchar_t kViewClass[] = L"ORVANE_STANDIN_VIEW";
 
 OrvanePluginRegistrar g_registrar;
+// The audio player plug-in's media keys, as the real plug-in registers them: offered every
+// top-level message.
+std::unique_ptr<orvane::MediaKeysWin32> g_mediaKeys;
 
 void Log(const char* format, ...)
 {
@@ -237,10 +242,19 @@ void OrvaneViewControllerForceRedraw(OrvaneViewController* controller)
     PostMessageW(controller->view, kFrameOffScreen, 0, 0);
 }
 
-bool OrvaneViewControllerHandleTopLevelWindowMessage(OrvaneViewController*, void*, uint32_t, uintptr_t, intptr_t,
-                                                     intptr_t*)
+bool OrvaneViewControllerHandleTopLevelWindowMessage(OrvaneViewController*, void* hwnd, uint32_t message,
+                                                     uintptr_t wparam, intptr_t lparam, intptr_t* result)
 {
-  return false;
+  if (!g_mediaKeys)
+    return false;
+  const int heldBefore = g_mediaKeys->hotKeysHeld();
+  LRESULT handled = 0;
+  const bool taken = g_mediaKeys->handleMessage(static_cast<HWND>(hwnd), message, wparam, lparam, &handled);
+  if (g_mediaKeys->hotKeysHeld() != heldBefore)
+    Log("HotKeysHeld %d", g_mediaKeys->hotKeysHeld());
+  if (taken)
+    *result = handled;
+  return taken;
 }
 
 void OrvaneEngineReloadSystemFonts(OrvaneViewController*) { Log("ReloadSystemFonts"); }
@@ -251,7 +265,14 @@ int OrvaneEngineRunLoop(OrvaneViewController*) { return 0; }
 int OrvaneEngineGetDpiForPoint(OrvaneViewController*, int, int) { return 96; }
 
 void SecureStoragePluginRegisterWithRegistrar(OrvanePluginRegistrar*) { Log("Plugin SecureStorage"); }
-void AudioPlayerPluginRegisterWithRegistrar(OrvanePluginRegistrar*) { Log("Plugin AudioPlayer"); }
+void AudioPlayerPluginRegisterWithRegistrar(OrvanePluginRegistrar*)
+{
+  Log("Plugin AudioPlayer");
+  g_mediaKeys = std::make_unique<orvane::MediaKeysWin32>([](orvane::MediaKey key) {
+    static const char* const names[] = {"PlayPause", "Play", "Pause", "Stop", "Next", "Previous"};
+    Log("MediaKey %s", names[static_cast<int>(key)]);
+  });
+}
 void PermissionsPluginRegisterWithRegistrar(OrvanePluginRegistrar*) { Log("Plugin Permissions"); }
 void ScreenMetricsPluginRegisterWithRegistrar(OrvanePluginRegistrar*) { Log("Plugin ScreenMetrics"); }
 void TrayIconPluginRegisterWithRegistrar(OrvanePluginRegistrar*) { Log("Plugin TrayIcon"); }

@@ -3,8 +3,8 @@
 # HOST_DIR) under Wine, on an Xvfb display of its own, and checks what the host does: where and
 # how large its window opens at 96, 144 and 120 DPI, that it is shown only after the first frame,
 # that the content fills it and follows a resize, that the arguments reach the engine as given,
-# that font changes reach the engine, the dark title bar, a clean end on close, and the failure
-# without an application module. The Wine prefix is made once in STATE_DIR.
+# that font changes and media keys reach the engine and its plug-ins, the dark title bar, a clean
+# end on close, and the failure without an application module. The Wine prefix is made once in STATE_DIR.
 # Usage: run_host_under_wine.sh HOST_DIR STATE_DIR    (exit 77: Wine is missing, skipped)
 set -euo pipefail
 host=$1
@@ -100,6 +100,23 @@ xdotool windowsize --sync "$x_window" 900 600
 wait_for_window "client 900 600 child 0 0 900 600$"
 probe font
 wait_for_call "^ReloadSystemFonts$"
+# Media keys: a real key press on the X display reaches the plug-in as the command Windows makes
+# of it; while another window is active they are global hot keys. Wine does not grab hot keys
+# from X, so there the hot key's message is posted.
+probe appcommand 11 || fail "the next-track command was not taken"  # APPCOMMAND_MEDIA_NEXTTRACK
+wait_for_call "^MediaKey Next$"
+if probe appcommand 1; then fail "a command that is no media key was taken"; fi
+xdotool mousemove --window "$x_window" 100 100  # no window manager: keys go where the pointer is
+for _ in $(seq 1 20); do
+  xdotool key XF86AudioPlay
+  sleep 0.5
+  grep -qx "MediaKey PlayPause" "$log" && break
+done
+grep -qx "MediaKey PlayPause" "$log" || fail "the play key did not reach the player"
+probe deactivate
+wait_for_call "^HotKeysHeld 4$"
+probe hotkey 2
+wait_for_call "^MediaKey Previous$"
 close_program
 
 # 144 DPI with the dark theme, then 120 DPI: the window is scaled from its 96 DPI place and size.

@@ -3,6 +3,9 @@
 //   window_probe rect   prints "window X Y W H visible V client W H child X Y W H"
 //   window_probe font   posts the message Windows sends when fonts change
 //   window_probe close  posts the close message, as the title bar's close button does
+//   window_probe appcommand N   sends the command a media key of the keyboard sends (APPCOMMAND_*)
+//   window_probe deactivate     tells the window another one was activated
+//   window_probe hotkey ID      posts the message of a registered hot key
 //   window_probe run PROGRAM [ARGUMENTS...]
 //                       starts the program with this tool's standard streams, as a shell that
 //                       redirects them does, and ends with its exit code
@@ -10,6 +13,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -71,6 +75,14 @@ int wmain(int argc, wchar_t** argv)
     return PostMessageW(window, WM_FONTCHANGE, 0, 0) ? 0 : 1;
   if (command == L"close")
     return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (command == L"deactivate") {
+    SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    return 0;
+  }
+  if (argc >= 3 && command == L"appcommand")
+    return SendMessageW(window, WM_APPCOMMAND, reinterpret_cast<WPARAM>(window), MAKELPARAM(0, _wtoi(argv[2]))) ? 0 : 1;
+  if (argc >= 3 && command == L"hotkey")
+    return PostMessageW(window, WM_HOTKEY, _wtoi(argv[2]), 0) ? 0 : 1;
 
   RECT frame{};
   GetWindowRect(window, &frame);
