@@ -263,9 +263,11 @@ bool DeviceChannel::withinFrameRate(Device* device)
 
 void DeviceChannel::send(Device* device, const QString& frame)
 {
+  // What waited before this frame counts: one large frame (a long queue) read at once is no
+  // backlog. Dropped after the current work: the caller may be walking the devices.
+  const qint64 waiting = device->socket->bytesToWrite();
   device->socket->sendTextMessage(frame);
-  // Dropped after the current work: the caller may be walking the devices.
-  if (device->socket->bytesToWrite() > limits_.unsentBytes && !std::exchange(device->overflowing, true))
+  if (waiting > limits_.unsentBytes && !std::exchange(device->overflowing, true))
     QMetaObject::invokeMethod(this, &DeviceChannel::dropOverflowing, Qt::QueuedConnection);
 }
 

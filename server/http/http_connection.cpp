@@ -50,7 +50,14 @@ HttpConnection::HttpConnection(QTcpSocket* socket, RequestReader::BodyRules rule
   slowReplyLimit_ = limits.idle;
   replyPace_.setInterval(limits.bodyWindow);
   connect(&replyPace_, &QTimer::timeout, this, &HttpConnection::checkReplyPace);
-  connect(socket_, &QTcpSocket::bytesWritten, this, [this](qint64 written) { replyBytesInWindow_ += written; });
+  connect(socket_, &QTcpSocket::bytesWritten, this, [this](qint64 written) {
+    replyBytesInWindow_ += written;
+    if (awaitingReader_ && socket_->bytesToWrite() <= unreadRepliesLimit) {
+      awaitingReader_ = false;
+      idle_.start();
+      readRequests();
+    }
+  });
   replyPace_.start();
   idle_.setSingleShot(true);
   idle_.setInterval(limits.idle);
@@ -69,6 +76,11 @@ HttpConnection::HttpConnection(QTcpSocket* socket, RequestReader::BodyRules rule
 void HttpConnection::replied()
 {
   serving_ = false;
+  if (socket_->bytesToWrite() > unreadRepliesLimit) {
+    // bytesWritten reads on; a reader that has stopped is cut off by the reply's pace.
+    awaitingReader_ = true;
+    return;
+  }
   idle_.start();
   QMetaObject::invokeMethod(this, &HttpConnection::readRequests, Qt::QueuedConnection);
 }
@@ -87,7 +99,7 @@ void HttpConnection::sessionChecked(const std::optional<Response>& refusal)
 
 void HttpConnection::readRequests()
 {
-  const auto reading = [this] { return !serving_ && !checkingSession_ && !refused_; };
+  const auto reading = [this] { return !serving_ && !checkingSession_ && !awaitingReader_ && !refused_; };
   // Anything sent counts as life, also the pieces of a slow upload.
   if (reading() && socket_->bytesAvailable() > 0)
     idle_.start();

@@ -33,6 +33,9 @@ public:
   using CheckSession = std::function<void(HttpConnection& connection, const Request& head)>;
   // Qt reads at most this much ahead of the reader.
   static constexpr qint64 readAhead = 256 * 1024;
+  // Replies a client has not taken yet: past this, its next request waits until it reads, so a
+  // client that sends and never reads cannot make the server hold its answers without end.
+  static constexpr qint64 unreadRepliesLimit = 1024 * 1024;
   struct TimeLimits {
     std::chrono::milliseconds idle;  // nothing sent while no request of the client's is answered
     std::chrono::milliseconds head;  // from a head's first byte to its last
@@ -65,6 +68,7 @@ private:
   Serve serve_;
   bool serving_ = false;
   bool checkingSession_ = false;
+  bool awaitingReader_ = false;
   bool refused_ = false;  // nothing more is read or answered
   QTimer idle_;
   QTimer headDeadline_;

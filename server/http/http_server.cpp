@@ -3,6 +3,8 @@
 #include "client_source.h"
 #include "response_writer.h"
 
+#include "logging.h"
+
 #include <QFutureWatcher>
 #include <algorithm>
 
@@ -154,10 +156,19 @@ void HttpServer::runSlowStep(HttpConnection& connection, const std::shared_ptr<W
   auto* watcher = new QFutureWatcher<QVariant>(&connection);
   connect(watcher, &QFutureWatcherBase::finished, &connection, [this, watcher, step, delivery, connection = &connection] {
     watcher->deleteLater();
+    // A step that failed (Argon2 without its memory, say) rethrows here, on the serving thread.
+    QVariant result;
+    try {
+      result = watcher->result();
+    } catch (const std::exception& failure) {
+      qCWarning(lcServerHttp) << "Slow work failed:" << failure.what();
+      reply(*connection, Response::detail(503, QStringLiteral("The server is busy. Try again in a moment.")), delivery);
+      return;
+    }
     Request origin;
     origin.method = delivery.method;
     origin.path = delivery.path;
-    answer(*connection, [origin, step, result = watcher->result()] {
+    answer(*connection, [origin, step, result] {
       return Router::guarded(origin, [&] { return step->then(result); });
     }, delivery);
   });

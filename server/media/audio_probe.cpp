@@ -20,6 +20,7 @@ namespace orvane::server {
 namespace {
 
 const QString notAudio = QStringLiteral("The file is not audio the server can play.");
+constexpr int highestSampleRate = 192000;
 
 // The demuxers and decoders of the formats taken below; FFmpeg opens nothing else, so a file
 // cannot reach the parsers of the hundreds of formats nobody uploads songs in. "mov" is the
@@ -142,6 +143,10 @@ ProbedAudio probeAudio(const QString& path, qint64 maxDurationMs, int waveformBi
   av_dict_free(&codecOptions);
   if (!codecOpened || codec->sample_rate <= 0)
     throw MediaRefused(notAudio);
+  // Decoding costs by the sample: a rate past any studio's would let a short file take the
+  // checking workers for minutes.
+  if (codec->sample_rate > highestSampleRate)
+    throw MediaRefused(QStringLiteral("The file's sample rate is above %1 kHz, more than this server takes.").arg(highestSampleRate / 1000));
 
   // Every frame is mixed down to mono floats at its own rate; only its loudness is kept.
   SwrContext* resampler = nullptr;

@@ -16,6 +16,9 @@ namespace orvane::server {
 namespace {
 
 const QString unreadable = QStringLiteral("This file could not be read as audio.");
+// A cover of at most 1024 by 1024 pixels as PNG (about 4 MiB at worst), in base64, and the rest.
+constexpr qint64 largestAnswerBytes = 8 * 1024 * 1024;
+constexpr size_t largestWaveform = 4096;
 
 // Applied in the child between fork and exec: only async-signal-safe calls.
 void limitChild(const MediaCheckLimits& limits)
@@ -28,8 +31,9 @@ void limitChild(const MediaCheckLimits& limits)
   set(RLIMIT_AS, rlim_t(limits.addressSpaceBytes));
   set(RLIMIT_CPU, rlim_t(limits.cpuSeconds));
   set(RLIMIT_CORE, 0);
-  // The child writes nothing but its answer on a pipe.
+  // The child writes nothing but its answer on a pipe, and opens a file or two.
   set(RLIMIT_FSIZE, 0);
+  set(RLIMIT_NOFILE, 64);
 #else
   Q_UNUSED(limits);
 #endif
@@ -40,7 +44,8 @@ std::optional<double> optionalNumber(const QJsonValue& value)
   return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
 }
 
-CheckedMedia fromVerdict(const QJsonObject& verdict)
+// The child's answer is read as if a stranger wrote it: the file it read may have taken it over.
+CheckedMedia fromVerdict(const QJsonObject& verdict, const MediaCheckLimits& limits, bool coverSent)
 {
   if (verdict.contains(QStringLiteral("refused")))
     throw MediaRefused(verdict.value(QStringLiteral("refused")).toString());
@@ -55,7 +60,9 @@ CheckedMedia fromVerdict(const QJsonObject& verdict)
     checked.cover = CheckedCover{QByteArray::fromBase64(verdict.value(QStringLiteral("cover")).toString().toLatin1()),
                                  verdict.value(QStringLiteral("cover_extension")).toString()};
   }
-  if (checked.audio.extension.isEmpty() || checked.audio.durationMs <= 0 || (checked.cover && checked.cover->bytes.isEmpty()))
+  const bool coverAsSent = checked.cover ? coverSent && !checked.cover->bytes.isEmpty() : !coverSent;
+  if (checked.audio.extension.isEmpty() || checked.audio.durationMs <= 0 ||
+      checked.audio.durationMs > limits.maxDurationMs || checked.audio.waveform.size() > largestWaveform || !coverAsSent)
     throw MediaRefused(unreadable);
   return checked;
 }
@@ -68,6 +75,8 @@ CheckedMedia checkMedia(const MediaCheckLimits& limits, const QString& audioPath
   child.setChildProcessModifier([limits] { limitChild(limits); });
   child.setProcessChannelMode(QProcess::SeparateChannels);
   child.setStandardErrorFile(QProcess::nullDevice());
+  // Nothing of the server's settings (a database password, say) reaches what the file may run.
+  child.setProcessEnvironment(QProcessEnvironment());
   QStringList arguments{QStringLiteral("check-media"), QStringLiteral("--max-duration-ms"),
                         QString::number(limits.maxDurationMs), audioPath};
   if (!cover.isEmpty())
@@ -89,11 +98,13 @@ CheckedMedia checkMedia(const MediaCheckLimits& limits, const QString& audioPath
     qCWarning(lcServerMedia).noquote() << "The media check of" << audioPath << "ended abnormally";
     throw MediaRefused(unreadable);
   }
+  if (child.bytesAvailable() > largestAnswerBytes)
+    throw MediaRefused(unreadable);
   QJsonParseError error{};
   const QJsonDocument verdict = QJsonDocument::fromJson(child.readAllStandardOutput(), &error);
   if (error.error != QJsonParseError::NoError || !verdict.isObject())
     throw MediaRefused(unreadable);
-  return fromVerdict(verdict.object());
+  return fromVerdict(verdict.object(), limits, !cover.isEmpty());
 }
 
 }  // namespace orvane::server

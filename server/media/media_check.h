@@ -18,9 +18,9 @@ struct MediaCheckLimits {
   // The server's own program; tests and other programs that embed the server find it beside them.
   QString program;
   qint64 maxDurationMs = 4LL * 60 * 60 * 1000;
-  // Decoding a four-hour file takes well under a minute and a few tens of MB.
+  // Decoding a four-hour file at up to 192 kHz takes well under two minutes and a few tens of MB.
   qint64 addressSpaceBytes = 1024LL * 1024 * 1024;
-  int cpuSeconds = 300;
+  int cpuSeconds = 120;
   // A child that is starved of CPU by other work still gets its time; one that hangs does not.
   std::chrono::milliseconds wallTime{std::chrono::minutes(10)};
 };

@@ -18,6 +18,7 @@ namespace {
 
 // Large enough for any cover worth showing; a few bytes of PNG may claim gigapixels.
 constexpr int coverAllocationLimitMb = 256;
+constexpr int largestCoverSide = 1024;
 
 // Decodes the image and writes it anew, so clients only ever decode what the server wrote and
 // nothing of the original (camera positions, comments, trailing data) is passed on.
@@ -35,7 +36,12 @@ CheckedCover reencodedCover(const QByteArray& original)
   if (decoded.isNull())
     throw MediaRefused(refused);
   const bool keepsTransparency = decoded.hasAlphaChannel();
-  const QImage pixels = decoded.convertToFormat(keepsTransparency ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  // Larger than any screen shows a cover: kept larger, a small file of few colours could come out
+  // as tens of megabytes that every client then fetches.
+  const QImage shown = decoded.width() > largestCoverSide || decoded.height() > largestCoverSide
+                           ? decoded.scaled(largestCoverSide, largestCoverSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                           : decoded;
+  const QImage pixels = shown.convertToFormat(keepsTransparency ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   // The pixels alone: a QImage keeps the text chunks it was read with and writes them out again.
   const QImage image = QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(),
                               pixels.format()).copy();

@@ -92,8 +92,14 @@ void removeMediaFiles(const ServerContext& context, const QStringList& names)
 {
   for (const QString& name : names) {
     // Songs may share a file (the many demo songs do): it goes with the last song that uses it.
-    if (context.db.scalar(QStringLiteral("SELECT 1 FROM songs WHERE audio_file = ? OR cover_file = ?"), {name, name}).isValid())
-      continue;
+    if (!context.db.scalar(QStringLiteral("SELECT 1 FROM songs WHERE audio_file = ? OR cover_file = ?"), {name, name}).isValid())
+      discardNewMediaFiles(context, {name});
+  }
+}
+
+void discardNewMediaFiles(const ServerContext& context, const QStringList& names)
+{
+  for (const QString& name : names) {
     for (const MediaKind kind : {MediaKind::Audio, MediaKind::Cover}) {
       if (const QString path = mediaPath(context, kind, name); !path.isEmpty())
         QFile::remove(path);

@@ -25,5 +25,8 @@ QString mediaUrlPath(MediaKind kind, const QString& name);
 // Removes stored files, audio or cover, by name; unknown names are skipped.
 // Removes the files that no song uses any more.
 void removeMediaFiles(const ServerContext& context, const QStringList& names);
+// Deletes files no song can use yet (just stored for a song not made), without asking the
+// database, which may be what failed.
+void discardNewMediaFiles(const ServerContext& context, const QStringList& names);
 
 }  // namespace orvane::server

@@ -65,7 +65,7 @@ QString SongStore::create(const NewSong& song)
                      audio, cover, waveformText(song.waveform), storedNumber(song.loudnessLufs),
                      storedNumber(song.samplePeak)});
   } catch (...) {
-    removeMediaFiles(context_, {audio, cover});
+    discardNewMediaFiles(context_, {audio, cover});
     throw;
   }
   // The song is stored from here; not being measured later only leaves it unlevelled.

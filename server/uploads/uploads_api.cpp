@@ -111,12 +111,17 @@ Response UploadsApi::createSong(Request& request)
 {
   const QString userId = request.userId;
   const SongForm form = readSongForm(request, limits_.maxCoverBytes);
+  const std::shared_ptr<UploadChecks::Turn> turn = checks_.take(userId);
+  if (!turn)
+    throw HttpError(429, QStringLiteral("Another of your songs is being checked. Try again when it is done."));
   // From here the upload is used up, whatever the outcome: audio that cannot be played will not
-  // become playable by sending it again, and a refused file leaves nothing behind.
+  // become playable by sending it again, and a refused file leaves nothing behind (the turn
+  // removes it on every way out).
   const QString partPath = sessions_.take(userId, form.uploadId);
+  turn->ownFile(partPath);
   auto verdict = std::make_shared<Verdict>();
   return Response::afterWorker(
-      [partPath, verdict, cover = form.cover, mediaCheck = mediaCheck_] {
+      [partPath, verdict, turn, cover = form.cover, mediaCheck = mediaCheck_] {
         try {
           verdict->media = checkMedia(mediaCheck, partPath, cover);
         } catch (const MediaRefused& refused) {
@@ -124,11 +129,9 @@ Response UploadsApi::createSong(Request& request)
         }
         return QVariant();
       },
-      [this, userId, form, partPath, verdict](const QVariant&) {
-        if (!verdict->media) {
-          QFile::remove(partPath);
+      [this, userId, form, partPath, verdict, turn](const QVariant&) {
+        if (!verdict->media)
           throw HttpError(422, verdict->refusal);
-        }
         NewSong song;
         song.ownerId = userId;
         song.name = form.name;
@@ -142,13 +145,7 @@ Response UploadsApi::createSong(Request& request)
         song.waveform = verdict->media->audio.waveform;
         song.loudnessLufs = verdict->media->audio.loudnessLufs;
         song.samplePeak = verdict->media->audio.samplePeak;
-        QString id;
-        try {
-          id = songs_.create(song);
-        } catch (...) {
-          QFile::remove(partPath);
-          throw;
-        }
+        const QString id = songs_.create(song);
         return Response::json(201, QJsonDocument(songJson(songs_.find(id, userId))));
       },
       SlowWork::mediaAnalysis);

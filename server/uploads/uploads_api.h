@@ -1,5 +1,6 @@
 #pragma once
 
+#include "upload_checks.h"
 #include "upload_sessions.h"
 
 #include "http/router.h"
@@ -31,6 +32,7 @@ private:
   UploadLimits limits_;
   MediaCheckLimits mediaCheck_;
   UploadSessions sessions_;
+  UploadChecks checks_;
 };
 
 }  // namespace orvane::server

@@ -235,6 +235,16 @@ TEST_F(DeviceChannelTest, ADeviceThatStopsReadingIsDroppedOnceAMebibyteWaitsForI
   }));
   for (const auto& sender : senders)
     EXPECT_FALSE(sender->closed) << "the devices that read stay";
+
+  // One message larger than the backlog allowed (a command with a long queue) is no backlog.
+  const QJsonObject longQueue{{QStringLiteral("type"), QStringLiteral("command")},
+                              {QStringLiteral("to"), QStringLiteral("sender1")},
+                              {QStringLiteral("action"), QStringLiteral("play")},
+                              {QStringLiteral("queue"), QString(1400 * 1024, u'q')}};
+  senders[0]->send(longQueue);
+  ASSERT_TRUE(senders[1]->waitFor(QStringLiteral("command")));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(senders[1]->closed) << "a device that reads a large message at once stays";
 }
 
 TEST_F(DeviceChannelTest, ASecondConnectionOfADeviceReplacesTheFirst)

@@ -23,10 +23,10 @@ server::MediaCheckLimits realChecker()
   return {QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-server")};
 }
 
-QString refusalOf(const server::MediaCheckLimits& limits, const QString& audio)
+QString refusalOf(const server::MediaCheckLimits& limits, const QString& audio, const QByteArray& cover = {})
 {
   try {
-    server::checkMedia(limits, audio);
+    server::checkMedia(limits, audio, cover);
     return {};
   } catch (const server::MediaRefused& refusal) {
     return refusal.reason();
@@ -37,6 +37,7 @@ struct BrokenChecker {
   const char* name;
   const char* script;      // a stand-in for the child; none: the real one under the limits below
   qint64 addressSpaceBytes;
+  QByteArray cover = {};
 };
 
 void PrintTo(const BrokenChecker& c, std::ostream* out) { *out << c.name; }
@@ -59,7 +60,7 @@ TEST_P(BrokenCheckers, RefuseTheFileWithoutTakingTheServerAlong)
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
-  EXPECT_EQ(refusalOf(limits, audio), unreadable);
+  EXPECT_EQ(refusalOf(limits, audio, c.cover), unreadable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,6 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenChecker{"answers_a_song_of_no_length", "echo '{\"extension\": \"mp3\"}'",
                                     server::MediaCheckLimits().addressSpaceBytes},
                       BrokenChecker{"fails", "exit 3", server::MediaCheckLimits().addressSpaceBytes},
+                      // What a child taken over by its file might say: taken as nothing.
+                      BrokenChecker{"answers_without_the_cover_it_was_sent",
+                                    "echo '{\"extension\": \"mp3\", \"duration_ms\": 1000, \"waveform\": []}'",
+                                    server::MediaCheckLimits().addressSpaceBytes, "cover"},
+                      BrokenChecker{"answers_a_song_longer_than_allowed",
+                                    "echo '{\"extension\": \"mp3\", \"duration_ms\": 99999999999, \"waveform\": []}'",
+                                    server::MediaCheckLimits().addressSpaceBytes},
                       // The real child, with less room than it needs: the limit holds.
                       BrokenChecker{"runs_out_of_address_space", nullptr, 24 * 1024 * 1024}),
     [](const auto& info) { return std::string(info.param.name); });

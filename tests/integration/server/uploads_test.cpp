@@ -19,9 +19,9 @@ constexpr qint64 pieceBytes = 16 * 1024;
 const QByteArray cameraPosition = "52.3731N 4.8922E";
 
 // A real picture that carries a text chunk, the way photos carry where they were taken.
-QByteArray pngCover()
+QByteArray pngCover(QSize size = {8, 8})
 {
-  QImage image(8, 8, QImage::Format_RGB32);
+  QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::darkCyan);
   image.setText(QStringLiteral("Location"), QString::fromLatin1(cameraPosition));
   QByteArray bytes;
@@ -255,6 +255,12 @@ TEST_F(Uploads, TheCoverIsWrittenAnewWithNothingOfTheOriginalPassedOn)
   const QImage served = QImage::fromData(cover.body);
   ASSERT_FALSE(served.isNull());
   EXPECT_EQ(served.size(), QSize(8, 8));
+
+  // A few kilobytes of one colour would otherwise come out as megabytes every client fetches.
+  const ProbeReply large = create(uploaded(mp3()), pngCover({3000, 1500}));
+  ASSERT_EQ(large.status, 201) << large.body.toStdString();
+  const QByteArray scaled = http().get(large.json().value(QStringLiteral("thumbnail_url")).toString()).body;
+  EXPECT_EQ(QImage::fromData(scaled).size(), QSize(1024, 512));
 }
 
 struct BadFileCase {
@@ -294,6 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"longer_than_the_server_takes",
                     [] { return Uploads::tone(QStringLiteral("long.mp3"), {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}, 12); },
                     pngCover(), QStringLiteral("up to 10 seconds")},
+        // Decoding costs by the sample: rates past any studio's are refused before any is.
+        BadFileCase{"sample_rate_past_any_studio",
+                    [] { return Uploads::tone(QStringLiteral("fast.wav"), {QStringLiteral("-ar"), QStringLiteral("384000")}, 1); },
+                    pngCover(), QStringLiteral("sample rate is above 192 kHz")},
         BadFileCase{"cover_that_only_begins_like_a_png", [] { return Uploads::mp3(); },
                     QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p'), QStringLiteral("PNG, JPEG or WebP")}),
     [](const auto& info) { return std::string(info.param.name); });
