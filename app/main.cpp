@@ -30,6 +30,9 @@
 #include <QTextStream>
 #include <QDir>
 #include <QQuickView>
+#include <QTimer>
+
+#include <coroutine>
 
 namespace orvane {
 
@@ -52,23 +55,50 @@ std::shared_ptr<Service> borrowed(Service* service)
 
 void say(const QString& line) { QTextStream(stdout) << line << Qt::endl; }
 
+// Lets the event loop turn: what was queued before (the host showing the window) runs first.
+// Named, as a braced temporary inside co_await is destroyed twice by GCC 12.
+struct LoopTurn {
+  QObject& context;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> resume) const
+  {
+    QTimer::singleShot(0, &context, [resume] { resume.resume(); });
+  }
+  void await_resume() const noexcept {}
+};
+
+// Said by a start that hands over to the running copy.
+void sayHandedOver(const CommandLine& line)
+{
+  if (line.server)
+    say(QStringLiteral("--server is ignored: Orvane Music is already running with its own server."));
+  say(QStringLiteral("Orvane Music is already running; its window was brought forward."));
+}
+
 // False when another copy runs: it was asked to come forward (or does not answer), and this one
-// ends before it touches any file the other one writes.
-bool becomeTheOnlyCopy(AppRun& run, const CommandLine& line)
+// ends before it touches any file the other one writes. Only the copy that goes on shows its
+// window, and it shows it while the lock is being taken.
+QCoro::Task<bool> becomeTheOnlyCopy(AppRun& run, const CommandLine& line)
 {
   auto instance = std::make_unique<SingleInstance>(run.platform.standardFolders->applicationSupport(),
                                                    run.platform.standardFolders->runtime());
-  switch (instance->claim()) {
-  case SingleInstance::Claim::handedOver:
-    if (line.server)
-      say(QStringLiteral("--server is ignored: Orvane Music is already running with its own server."));
-    say(QStringLiteral("Orvane Music is already running; its window was brought forward."));
+  if (instance->handOverToRunningCopy()) {
+    sayHandedOver(line);
     run.quit(0);
-    return false;
+    co_return false;
+  }
+  const LoopTurn windowShown{run};
+  co_await windowShown;
+  // Two copies started together may both have found no other: the later lock decides.
+  switch (co_await instance->claim()) {
+  case SingleInstance::Claim::handedOver:
+    sayHandedOver(line);
+    run.quit(0);
+    co_return false;
   case SingleInstance::Claim::noAnswer:
     say(QStringLiteral("Orvane Music is already running but does not answer."));
     run.quit(1);
-    return false;
+    co_return false;
   case SingleInstance::Claim::first:
     break;
   }
@@ -82,7 +112,7 @@ bool becomeTheOnlyCopy(AppRun& run, const CommandLine& line)
     run.view.requestActivate();
   });
   run.ownedServices.push_back(std::move(instance));
-  return true;
+  co_return true;
 }
 
 // Where the login is kept: the system's keyring, or, on a desktop without one, a file only this
@@ -113,7 +143,7 @@ QCoro::Task<> main(AppRun& run)
       run.quit(line.error.isEmpty() ? 0 : 2);
       co_return;
     }
-    if (!becomeTheOnlyCopy(run, line))
+    if (!co_await becomeTheOnlyCopy(run, line))
       co_return;
     DotEnv::load(QDir(run.assetFolder).filePath(QStringLiteral(".env")));
     if (run.platform.windowController && run.platform.trayIcon) {

@@ -4,7 +4,6 @@
 #include "core/platform/audio_player.h"
 #include "core/theme/app_style.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/icon_font.h"
 #include "core/platform/desktop/desktop_services.h"
 #include "core/platform/permissions.h"
 #include "core/platform/screen_metrics.h"
@@ -39,7 +38,6 @@ extern "C" Q_DECL_EXPORT bool orvane_module_main(const OrvaneModuleContext* cont
   using namespace orvane;
   qml_register_types_Orvane_App();
   applyAppStyle();
-  loadIconFont(QString::fromUtf8(context->asset_folder));
   auto* view = static_cast<QQuickView*>(context->view_window);
   // The window shows after its first frame, which comes before the saved login has been read
   // (longer while a keyring asks to be unlocked): that frame is the app's background, not white.

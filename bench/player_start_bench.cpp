@@ -1,6 +1,7 @@
 // Whole path from "play this song" to the player reporting that it plays: the player core with the
 // real libmpv player, songs streamed from the reference server on loopback, and the same
-// songs opened as files. Also the process's CPU time while a song plays.
+// songs opened as files. Also the process's CPU time while a song plays, and first of all a song
+// asked for while the audio engine is still being loaded, as in the program's first second.
 #include "mpv_audio_player.h"
 
 #include "core/constants/dot_env.h"
@@ -103,6 +104,24 @@ int main(int argc, char** argv)
        state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences)),
        state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences))}));
   container.read(playQueueProvider);
+
+  // The engine starts as the program's first frame starts it, and a song is asked for at once.
+  QElapsedTimer sinceStart;
+  double engineReadyMs = -1;
+  QObject::connect(player.get(), &MpvAudioPlayer::engineStarted, [&] { engineReadyMs = sinceStart.nsecsElapsed() / 1e6; });
+  sinceStart.start();
+  player->startEngine();
+  SongModel first;
+  first.id = first.songUrl = streams.value(0);
+  container.readHolder(currentSongProvider)->playOrToggle(first);
+  if (runUntil([&] { return player->state().playing; }, 10000)) {
+    std::printf("engine loaded and started: %.1f ms; engine ready -> first song playing: %.1f ms\n", engineReadyMs,
+                sinceStart.nsecsElapsed() / 1e6 - engineReadyMs);
+  } else {
+    std::printf("the song asked for while the engine loaded did not play\n");
+  }
+  container.readHolder(currentSongProvider)->pause();
+  runUntil([&] { return !player->state().playing; }, 2000);
 
   const auto streamed = timeToPlaying(container, *player, streams);
   const auto opened = timeToPlaying(container, *player, files);

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -45,13 +48,16 @@ SingleInstance::SingleInstance(const QString& dataFolder, const QString& runtime
   connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
 }
 
-SingleInstance::Claim SingleInstance::claim()
+bool SingleInstance::handOverToRunningCopy() { return tellRunningCopy(answerMs); }
+
+QCoro::Task<SingleInstance::Claim> SingleInstance::claim()
 {
   QDir().mkpath(QFileInfo(socketPath_).absolutePath());
   QDir().mkpath(QFileInfo(lock_.fileName()).absolutePath());
-  if (!lock_.tryLock(0)) {
+  QFuture<bool> locking = QtConcurrent::run([&lock = lock_] { return lock.tryLock(0); });
+  if (!co_await std::move(locking)) {
     if (lock_.error() == QLockFile::LockFailedError)
-      return askRunningCopy() ? Claim::handedOver : Claim::noAnswer;
+      co_return askRunningCopy() ? Claim::handedOver : Claim::noAnswer;
     // A data folder that cannot be written (read-only, full) holds no lock, and says nothing of
     // another copy: this one runs unguarded, and finds downloads unavailable.
     logDiagnostic(QStringLiteral("Could not lock the data folder: "), lockErrorText(lock_.error()));
@@ -60,27 +66,33 @@ SingleInstance::Claim SingleInstance::claim()
   QLocalServer::removeServer(socketPath_);
   if (!server_.listen(socketPath_))
     logDiagnostic(QStringLiteral("Could not listen for later starts: "), server_.errorString());
-  return Claim::first;
+  co_return Claim::first;
 }
 
 bool SingleInstance::askRunningCopy()
 {
   // The first copy takes the lock a moment before it listens: a start in between tries again.
   for (int attempt = 0; attempt < connectAttempts; ++attempt) {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath_);
-    if (socket.waitForConnected(answerMs / connectAttempts)) {
-#ifdef Q_OS_WIN
-      // Windows lets only the program the user just started take the foreground; this one hands
-      // that right to the running copy, whose window would otherwise only flash in the taskbar.
-      AllowSetForegroundWindow(ASFW_ANY);
-#endif
-      socket.write(activate);
-      return socket.waitForBytesWritten(answerMs);
-    }
+    if (tellRunningCopy(answerMs / connectAttempts))
+      return true;
     QThread::msleep(answerMs / connectAttempts / 4);
   }
   return false;
+}
+
+bool SingleInstance::tellRunningCopy(int connectMs)
+{
+  QLocalSocket socket;
+  socket.connectToServer(socketPath_);
+  if (!socket.waitForConnected(connectMs))
+    return false;
+#ifdef Q_OS_WIN
+  // Windows lets only the program the user just started take the foreground; this one hands
+  // that right to the running copy, whose window would otherwise only flash in the taskbar.
+  AllowSetForegroundWindow(ASFW_ANY);
+#endif
+  socket.write(activate);
+  return socket.waitForBytesWritten(answerMs);
 }
 
 void SingleInstance::onConnection()

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 namespace orvane {
 
 // One copy of the app per user. Two copies would rewrite one preferences file (the last writer
@@ -15,6 +17,8 @@ namespace orvane {
 // A copy that was killed leaves its lock behind; the lock names its process, so the next start
 // sees that it is stale and takes over, socket included. A lock that cannot be made at all (a
 // read-only or full data folder) is no sign of another copy: the app then runs unguarded.
+// A start first asks a copy that listens, which touches no file, so that it knows before its
+// window shows whether it ends; the lock, whose file is synced to the disk, is taken after that.
 class SingleInstance final : public QObject {
   Q_OBJECT
 public:
@@ -26,7 +30,13 @@ public:
 
   SingleInstance(const QString& dataFolder, const QString& runtimeFolder, QObject* parent = nullptr);
 
-  Claim claim();
+  // Asks a copy that runs and listens to come forward; true when one took the request, and this
+  // one ends then.
+  bool handOverToRunningCopy();
+  // Takes the lock and listens for later starts. Making the lock file syncs it to the disk, which
+  // took a third of a second once while other writes were pending: that part runs on a worker
+  // thread, so the window goes on drawing meanwhile.
+  QCoro::Task<Claim> claim();
 
 Q_SIGNALS:
   // Another start asked for the window.
@@ -34,6 +44,7 @@ Q_SIGNALS:
 
 private:
   bool askRunningCopy();
+  bool tellRunningCopy(int connectMs);
   void onConnection();
 
   QString socketPath_;

@@ -49,6 +49,28 @@ inline double residentMegabytes()
   return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// Resident memory of a process, all of it and its anonymous part (heap, not files mapped).
+struct ResidentMemory {
+  double megabytes = 0;
+  double anonymousMegabytes = 0;
+};
+
+inline ResidentMemory residentMemoryOf(const QString& process = QStringLiteral("self"))
+{
+  QFile status(QStringLiteral("/proc/%1/status").arg(process));
+  ResidentMemory memory;
+  if (!status.open(QIODevice::ReadOnly))
+    return memory;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    const auto kilobytes = [&line] { return line.simplified().split(' ').value(1).toDouble() / 1024.0; };
+    if (line.startsWith("VmRSS:"))
+      memory.megabytes = kilobytes();
+    else if (line.startsWith("RssAnon:"))
+      memory.anonymousMegabytes = kilobytes();
+  }
+  return memory;
+}
+
 // The demo user's session token from the server the app points at; empty when sign-in failed.
 inline QString demoToken(Clock& clock)
 {
@@ -103,10 +125,11 @@ private:
   QString baseUrl_;
 };
 
-// The app's cells, signed in as the demo user, with fake desktop services and the given player.
+// The app's cells, signed in as the demo user, with fake desktop services and the given player;
+// on the given clock, where one is given (the sign-in itself runs on the system's).
 class SignedInApp {
 public:
-  explicit SignedInApp(std::shared_ptr<AudioPlayer> player)
+  explicit SignedInApp(std::shared_ptr<AudioPlayer> player, std::shared_ptr<Clock> cellClock = nullptr)
   {
     AuthRemoteRepository accounts(clock);
     const auto demo = testing::finished(accounts.login(QStringLiteral("demo@orvane.test"), QStringLiteral("demo-password")));
@@ -114,7 +137,7 @@ public:
       return;
     token_ = demo.value().token;
     auto session = std::make_shared<AuthLocalRepository>(preferences_, keyStore_, token_);
-    container_ = std::make_unique<state::Container>(withFeatureSeams({
+    std::vector<state::Override> overrides{
         state::overrideWith(authLocalRepositoryProvider, session),
         state::overrideWith(songsLocalRepositoryProvider, std::make_shared<SongsLocalRepository>(preferences_)),
         state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences_)),
@@ -122,7 +145,10 @@ public:
         state::overrideWith(urlOpenerProvider, std::shared_ptr<UrlOpener>(std::make_shared<testing::FakeUrlOpener>())),
         state::overrideWith(hostNameProvider, std::shared_ptr<HostName>(std::make_shared<testing::FakeHostName>())),
         state::overrideWith(fileChooserProvider, std::shared_ptr<FileChooser>(std::make_shared<testing::FakeFileChooser>())),
-        state::overrideWith(audioPlayerProvider, std::move(player))}));
+        state::overrideWith(audioPlayerProvider, std::move(player))};
+    if (cellClock)
+      overrides.push_back(state::overrideWith(state::clockProvider, std::move(cellClock)));
+    container_ = std::make_unique<state::Container>(withFeatureSeams(std::move(overrides)));
     testing::runUntil([&] { return container_->read(currentUserProvider).hasData(); }, 10000);
   }
 

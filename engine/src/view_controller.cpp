@@ -1,6 +1,7 @@
 #include "view_controller.h"
 
 #include "platform/host_loop.h"
+#include "platform/termination_requests.h"
 
 #include <QApplication>
 #include <QFont>
@@ -9,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
@@ -68,6 +70,21 @@ void OrvaneViewController::runNextFrameCallback()
     callback(std::exchange(nextFrameUserData, nullptr));
 }
 
+void OrvaneViewController::endOnTerminationRequests()
+{
+  const int requests = WatchTerminationRequests();
+  if (requests < 0)
+    return;
+  terminationRequests = std::make_unique<QSocketNotifier>(requests, QSocketNotifier::Read);
+  // As "Quit" in the tray menu does: the window goes and the loop ends with 0; the host then tears
+  // the engine down, and with it the module, as after every quit.
+  QObject::connect(terminationRequests.get(), &QSocketNotifier::activated, view.get(), [this, requests] {
+    TakeTerminationRequests(requests);
+    view->hide();
+    EndHostLoop(0);
+  });
+}
+
 extern "C" {
 
 OrvaneViewController* OrvaneViewControllerCreate(int width, int height, const OrvaneProject* project)
@@ -83,6 +100,7 @@ OrvaneViewController* OrvaneViewControllerCreate(int width, int height, const Or
   controller->view->resize(width, height);
   QObject::connect(controller->view.get(), &QQuickWindow::frameSwapped, controller->view.get(),
                    [raw = controller.get()] { raw->runNextFrameCallback(); });
+  controller->endOnTerminationRequests();
 
   if (!startModule(*controller))
     return nullptr;

@@ -15,6 +15,7 @@
 class QApplication;
 class QObject;
 class QQuickView;
+class QSocketNotifier;
 class QWindow;
 
 // Project settings as the host described them, with folders resolved to absolute paths.
@@ -52,6 +53,9 @@ struct OrvaneViewController {
   OrvaneFrameCallback nextFrameCallback = nullptr;
   void* nextFrameUserData = nullptr;
   std::vector<const char*> argumentPointers;
+  // The system's requests to end (see platform/termination_requests.h), where there are any.
+  std::unique_ptr<QSocketNotifier> terminationRequests;
 
   void runNextFrameCallback();
+  void endOnTerminationRequests();
 };

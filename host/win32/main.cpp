@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "console.h"
+#include "ending_requests.h"
 #include "main_window.h"
 #include "utf8_arguments.h"
 
@@ -47,6 +48,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
     return EXIT_FAILURE;
   }
   window->SetQuitOnClose(true);
+  ForwardConsoleEventsTo(window->GetHandle());
 
   // Ends with the quit message: code 0 once the window is destroyed ("Quit" in the tray menu), or
   // the code the application module ended with when its start-up failed. GetMessage fails with -1
@@ -58,6 +60,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
     DispatchMessage(&message);
   }
 
+  ConsoleShutdownFinished();
   CoUninitialize();
   delete window;
   OrvaneProjectDestroy(project);

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "ending_requests.h"
 #include "host_plugins.h"
 
 #include <cstdio>
@@ -46,6 +47,19 @@ void MainWindow::OnDestroy()
 
 LRESULT MainWindow::MessageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
+  switch (message) {
+  case WM_QUERYENDSESSION:
+    // Nothing here holds a session up: what the program keeps is written as it changes.
+    return TRUE;
+  case WM_ENDSESSION:
+    // The system ends the process once this returns, so the shutdown of "Quit" runs now.
+    if (wparam)
+      DestroyWindow(window);
+    return 0;
+  case kEndRequested:
+    DestroyWindow(window);
+    return 0;
+  }
   if (controller_) {
     intptr_t result = 0;
     if (OrvaneViewControllerHandleTopLevelWindowMessage(controller_, window, message, wparam, lparam, &result))

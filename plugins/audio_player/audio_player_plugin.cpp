@@ -14,9 +14,24 @@
 #  include <QCoreApplication>
 #endif
 
-#if defined(_WIN32)
+#include <QQuickView>
+
 namespace {
 
+// What can wait until the window is on screen: the audio engine, and the media controls, which
+// connect to the session bus.
+void startAfterFirstFrame(orvane::MpvAudioPlayer& player)
+{
+  player.startEngine();
+#if !defined(_WIN32)
+  // The system's media controls, where the desktop has a session bus; the player works without.
+  auto* controls = new orvane::MprisControls(player, QDBusConnection::sessionBus());
+  controls->setParent(&player);
+  controls->publish(QStringLiteral("orvane_music.instance%1").arg(QCoreApplication::applicationPid()));
+#endif
+}
+
+#if defined(_WIN32)
 void request(orvane::AudioPlayer& player, orvane::MediaKey key)
 {
   using orvane::MediaKey;
@@ -38,9 +53,9 @@ bool offerToMediaKeys(void* keys, void* hwnd, uint32_t message, uintptr_t wparam
   *result = handled;
   return true;
 }
+#endif
 
 }  // namespace
-#endif
 
 void AudioPlayerPluginRegisterWithRegistrar(OrvanePluginRegistrar* registrar)
 {
@@ -54,12 +69,10 @@ void AudioPlayerPluginRegisterWithRegistrar(OrvanePluginRegistrar* registrar)
       request(*player, key);
   });
   OrvanePluginRegistrarAddWindowMessageDelegate(registrar, &offerToMediaKeys, keys.get());
-#else
-  // The system's media controls, where the desktop has a session bus; the player works without.
-  auto* controls = new orvane::MprisControls(*player, QDBusConnection::sessionBus());
-  controls->setParent(player);
-  controls->publish(QStringLiteral("orvane_music.instance%1").arg(QCoreApplication::applicationPid()));
 #endif
+  auto* view = static_cast<QQuickView*>(OrvanePluginRegistrarGetViewWindow(registrar));
+  QObject::connect(view, &QQuickWindow::frameSwapped, player, [player] { startAfterFirstFrame(*player); },
+                   Qt::SingleShotConnection);
   OrvanePluginRegistrarAddService(registrar, orvane::AudioPlayer::serviceName.toUtf8().constData(),
                                   static_cast<QObject*>(player));
 }

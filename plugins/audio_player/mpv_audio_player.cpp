@@ -31,12 +31,15 @@ std::chrono::milliseconds fromSeconds(double value)
   return std::chrono::milliseconds(std::llround(value * 1000.0));
 }
 
-QString errorText(int error)
+QString errorText(const MpvSession& session, int error)
 {
   if (error == MPV_ERROR_AO_INIT_FAILED)
     return MpvAudioPlayer::noOutputDevice;
-  return QStringLiteral("The audio cannot be played (%1)").arg(QString::fromUtf8(mpv_error_string(error)));
+  return QStringLiteral("The audio cannot be played (%1)").arg(QString::fromUtf8(session.errorText(error)));
 }
+
+// libmpv's volume scale is cubic; the service's is linear, as a gain.
+double libmpvVolume(double volume) { return 100.0 * std::cbrt(std::clamp(volume, 0.0, 1.0)); }
 
 // libmpv's audio filter list for a levelling gain: none at 0 dB.
 QByteArray levellingFilter(double gainDb)
@@ -86,23 +89,79 @@ QByteArray mpvAddress(const QUrl& source)
   return source.isLocalFile() ? source.toLocalFile().toUtf8() : source.toEncoded();
 }
 
+// Loads libmpv, and hands the outcome (a failure's reason, or none) to report on its own thread.
+class EngineLoader final : public QThread {
+public:
+  explicit EngineLoader(std::function<void(std::optional<std::string>)> report) : report_(std::move(report)) {}
+
+protected:
+  void run() override
+  {
+    std::optional<std::string> failure;
+    try {
+      MpvLibrary::load();
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    report_(failure);
+  }
+
+private:
+  std::function<void(std::optional<std::string>)> report_;
+};
+
 }  // namespace
 
-MpvAudioPlayer::MpvAudioPlayer(QObject* parent)
-    : AudioPlayer(parent), session_(std::make_unique<MpvSession>(&MpvAudioPlayer::wakeUp, this))
-{
-  session_->observe(Pause, "pause", MPV_FORMAT_FLAG);
-  session_->observe(EndReached, "eof-reached", MPV_FORMAT_FLAG);
-  session_->observe(CacheWait, "paused-for-cache", MPV_FORMAT_FLAG);
-  session_->observe(TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-  session_->observe(Duration, "duration", MPV_FORMAT_DOUBLE);
-  session_->observe(AudioOutput, "current-ao", MPV_FORMAT_STRING);
-}
+MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent) {}
 
 MpvAudioPlayer::~MpvAudioPlayer()
 {
+  // A library being loaded cannot be stopped; its report back goes with this object.
+  if (engineLoader_)
+    engineLoader_->wait();
   // libmpv ends first, so that none of its threads wakes this object while it goes.
   session_.reset();
+}
+
+void MpvAudioPlayer::startEngine()
+{
+  if (engineStart_ != EngineStart::notBegun)
+    return;
+  engineStart_ = EngineStart::loading;
+  // Loading is most of the cost (the library's dependencies and their relocations); the session
+  // itself is made on this object's thread, as libmpv wants its locale set there first.
+  engineLoader_ = std::make_unique<EngineLoader>([this](std::optional<std::string> failure) {
+    QMetaObject::invokeMethod(this, [this, failure] { onEngineLoaded(failure); }, Qt::QueuedConnection);
+  });
+  engineLoader_->start();
+}
+
+void MpvAudioPlayer::onEngineLoaded(std::optional<std::string> failure)
+{
+  engineLoader_->wait();
+  try {
+    if (failure)
+      throw std::runtime_error(*failure);
+    session_ = std::make_unique<MpvSession>(&MpvAudioPlayer::wakeUp, this);
+    session_->observe(Pause, "pause", MPV_FORMAT_FLAG);
+    session_->observe(EndReached, "eof-reached", MPV_FORMAT_FLAG);
+    session_->observe(CacheWait, "paused-for-cache", MPV_FORMAT_FLAG);
+    session_->observe(TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    session_->observe(Duration, "duration", MPV_FORMAT_DOUBLE);
+    session_->observe(AudioOutput, "current-ao", MPV_FORMAT_STRING);
+    // Asked for before there was an engine to tell.
+    if (volume_ != 1.0)
+      session_->setNumber("volume", libmpvVolume(volume_));
+    if (speed_ != 1.0)
+      session_->setNumber("speed", speed_);
+  } catch (const std::exception& error) {
+    session_.reset();
+    engineFailure_ = QStringLiteral("The audio engine could not be started: %1").arg(QString::fromUtf8(error.what()));
+  }
+  engineStart_ = EngineStart::done;
+  Q_EMIT engineStarted();
+  for (std::coroutine_handle<> waiting : std::exchange(waitingForEngine_, {}))
+    waiting.resume();
 }
 
 void MpvAudioPlayer::wakeUp(void* self)
@@ -218,12 +277,12 @@ void MpvAudioPlayer::onEndOfFile(const mpv_event_end_file& end)
   if (end.reason != MPV_END_FILE_REASON_ERROR)
     return;
   if (opening_.entry != 0 && end.playlist_entry_id == opening_.entry) {
-    opening_.failure = errorText(end.error);
+    opening_.failure = errorText(*session_, end.error);
     holding_ = false;
     return;
   }
   if (holding_ && end.playlist_entry_id == playingEntry_)
-    breakOff(end.error, errorText(end.error));
+    breakOff(end.error, errorText(*session_, end.error));
 }
 
 bool MpvAudioPlayer::endedShort() const { return duration_ && position_ < *duration_ - endTolerance; }
@@ -289,6 +348,26 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   Q_EMIT positionChanged();
   Q_EMIT durationChanged();
 
+  if (engineStart_ != EngineStart::done) {
+    startEngine();
+    struct UntilEngineStarted {
+      MpvAudioPlayer& player;
+      bool await_ready() const noexcept { return player.engineStart_ == EngineStart::done; }
+      void await_suspend(std::coroutine_handle<> handle) const { player.waitingForEngine_.push_back(handle); }
+      void await_resume() const noexcept {}
+    };
+    const UntilEngineStarted started{*this};
+    co_await started;
+    if (mine != openCount_)
+      throw LoadInterrupted();
+  }
+  if (!session_) {
+    opening_ = {};
+    holding_ = false;
+    Q_EMIT stateChanged();
+    throw std::runtime_error(engineFailure_.toStdString());
+  }
+
   const QByteArray address = mpvAddress(source);
   const QByteArray options = fileOptions(gainDb_, startAt);
   session_->setFlag("pause", true);
@@ -296,7 +375,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
     if (opening_.number != mine)
       return;
     if (reply.error < 0) {
-      opening_.failure = errorText(reply.error);
+      opening_.failure = errorText(*session_, reply.error);
       return;
     }
     const auto* result = static_cast<const mpv_event_command*>(reply.data);
@@ -309,7 +388,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   appliedGainDb_ = gainDb_;
   if (const int refused = session_->loadFile(tag, address.constData(), "replace", options.constData()); refused < 0) {
     replies_.remove(tag);
-    opening_.failure = errorText(refused);
+    opening_.failure = errorText(*session_, refused);
   }
 
   while (!openReady()) {
@@ -433,9 +512,18 @@ void MpvAudioPlayer::crossInto(const NextAudio& next)
   Q_EMIT advanced();
 }
 
-void MpvAudioPlayer::play() { session_->setFlag("pause", false); }
+// Before the engine has started nothing is held, so there is nothing to play or pause.
+void MpvAudioPlayer::play()
+{
+  if (session_)
+    session_->setFlag("pause", false);
+}
 
-void MpvAudioPlayer::pause() { session_->setFlag("pause", true); }
+void MpvAudioPlayer::pause()
+{
+  if (session_)
+    session_->setFlag("pause", true);
+}
 
 void MpvAudioPlayer::stop()
 {
@@ -443,8 +531,10 @@ void MpvAudioPlayer::stop()
   const PlayerState stateBefore = state();
   holding_ = false;
   opening_ = {};
-  session_->setFlag("pause", true);
-  session_->command(0, {"stop"});
+  if (session_) {
+    session_->setFlag("pause", true);
+    session_->command(0, {"stop"});
+  }
   position_ = std::chrono::milliseconds(0);
   duration_.reset();
   nowPlaying_ = {};
@@ -458,6 +548,8 @@ void MpvAudioPlayer::stop()
 
 void MpvAudioPlayer::seek(std::chrono::milliseconds position)
 {
+  if (!session_)
+    return;
   // Shown at once: the reports still on their way from before the seek are stale.
   position_ = position;
   Q_EMIT positionChanged();
@@ -479,8 +571,8 @@ void MpvAudioPlayer::setVolume(double volume)
     return;
   volume_ = volume;
   Q_EMIT volumeChanged();
-  // libmpv's volume scale is cubic; the service's is linear, as a gain.
-  session_->setNumber("volume", 100.0 * std::cbrt(std::clamp(volume, 0.0, 1.0)));
+  if (session_)
+    session_->setNumber("volume", libmpvVolume(volume));
 }
 
 void MpvAudioPlayer::setSpeed(double speed)
@@ -489,7 +581,8 @@ void MpvAudioPlayer::setSpeed(double speed)
     return;
   speed_ = speed;
   Q_EMIT speedChanged();
-  session_->setNumber("speed", speed);
+  if (session_)
+    session_->setNumber("speed", speed);
 }
 
 PlayerState MpvAudioPlayer::state() const

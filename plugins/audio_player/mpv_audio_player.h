@@ -5,18 +5,24 @@
 #include "core/platform/audio_player.h"
 
 #include <QHash>
+#include <QThread>
 
 #include <atomic>
 
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace orvane {
 
 // The audio player over libmpv. libmpv opens, decodes and plays on threads of its own; every
 // command is sent without waiting, and its events come back to this object's thread, where this
 // side keeps the state that every query answers from at once.
+// libmpv itself (the audio engine) is loaded on a thread of its own when startEngine is called, or
+// at the first open, which waits for it; until then the player holds nothing and remembers its
+// volume and speed.
 class MpvAudioPlayer final : public AudioPlayer {
   Q_OBJECT
 public:
@@ -43,7 +49,16 @@ public:
   double speed() const override { return speed_; }
   NowPlayingItem nowPlaying() const override { return nowPlaying_; }
 
+  // Begins loading the audio engine unless it has begun; returns at once.
+  void startEngine();
+
+Q_SIGNALS:
+  // The engine was loaded and started, or failed to (opens then fail with the reason).
+  void engineStarted();
+
 private:
+  enum class EngineStart { notBegun, loading, done };
+
   // What libmpv last said about the audio it holds.
   struct Engine {
     bool paused = true;
@@ -59,6 +74,7 @@ private:
     std::optional<QString> failure;
   };
 
+  void onEngineLoaded(std::optional<std::string> failure);
   static void wakeUp(void* self);
   void takeEvents();
   void onEvent(const mpv_event& event);
@@ -86,9 +102,13 @@ private:
   // Reports of libmpv are about the audio the service shows, not one it is leaving.
   bool reportsAreCurrent() const;
 
+  EngineStart engineStart_ = EngineStart::notBegun;
+  std::unique_ptr<QThread> engineLoader_;
+  QString engineFailure_;
+  std::vector<std::coroutine_handle<>> waitingForEngine_;
   // Before the session: libmpv's threads may call wakeUp while the session is still being made.
   std::atomic_bool wakeupPosted_ = false;
-  std::unique_ptr<MpvSession> session_;
+  std::unique_ptr<MpvSession> session_;  // once the engine has started
   QHash<std::uint64_t, std::function<void(const mpv_event&)>> replies_;
   std::uint64_t lastTag_ = 0;
 

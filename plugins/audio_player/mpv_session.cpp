@@ -46,7 +46,7 @@ constexpr std::pair<const char*, const char*> audioOnly[] = {
 
 }  // namespace
 
-MpvSession::MpvSession(Wakeup wakeup, void* context)
+MpvSession::MpvSession(Wakeup wakeup, void* context) : mpv_(MpvLibrary::load())
 {
 #if defined(__GLIBC__)
   // libmpv reads and decodes each song on new threads, and glibc gives threads heaps of their own
@@ -56,19 +56,19 @@ MpvSession::MpvSession(Wakeup wakeup, void* context)
 #endif
   // libmpv refuses to start unless numbers are read and written the C way.
   std::setlocale(LC_NUMERIC, "C");
-  handle_ = mpv_create();
+  handle_ = mpv_.create();
   if (!handle_)
     throw std::runtime_error("The audio engine could not be started");
   for (const auto& [name, value] : audioOnly)
-    mpv_set_option_string(handle_, name, value);
+    mpv_.setOptionString(handle_, name, value);
   // The engine's own log, for a support request about playback: nothing is written unless asked.
   if (const char* log = std::getenv("ORVANE_MPV_LOG"); log && *log)
-    mpv_set_option_string(handle_, "log-file", log);
-  if (mpv_initialize(handle_) < 0) {
-    mpv_terminate_destroy(handle_);
+    mpv_.setOptionString(handle_, "log-file", log);
+  if (mpv_.initialize(handle_) < 0) {
+    mpv_.terminateDestroy(handle_);
     throw std::runtime_error("The audio engine could not be started");
   }
-  mpv_set_wakeup_callback(handle_, wakeup, context);
+  mpv_.setWakeupCallback(handle_, wakeup, context);
   // libmpv calls it only when its queue was emptied since the last call: an event that came while
   // there was no callback yet (the start's idle event) would hold every later call back, unless it
   // is taken now.
@@ -77,15 +77,15 @@ MpvSession::MpvSession(Wakeup wakeup, void* context)
 
 MpvSession::~MpvSession()
 {
-  mpv_set_wakeup_callback(handle_, nullptr, nullptr);
-  mpv_terminate_destroy(handle_);
+  mpv_.setWakeupCallback(handle_, nullptr, nullptr);
+  mpv_.terminateDestroy(handle_);
 }
 
 void MpvSession::command(std::uint64_t tag, std::initializer_list<const char*> arguments)
 {
   std::vector<const char*> list(arguments);
   list.push_back(nullptr);
-  mpv_command_async(handle_, tag, list.data());
+  mpv_.commandAsync(handle_, tag, list.data());
 }
 
 int MpvSession::loadFile(std::uint64_t tag, const char* url, const char* flags, const char* options)
@@ -101,23 +101,23 @@ int MpvSession::loadFile(std::uint64_t tag, const char* url, const char* flags, 
   mpv_node arguments;
   arguments.format = MPV_FORMAT_NODE_MAP;
   arguments.u.list = &map;
-  return mpv_command_node_async(handle_, tag, &arguments);
+  return mpv_.commandNodeAsync(handle_, tag, &arguments);
 }
 
 void MpvSession::setFlag(const char* name, bool value)
 {
   int flag = value ? 1 : 0;
-  mpv_set_property_async(handle_, 0, name, MPV_FORMAT_FLAG, &flag);
+  mpv_.setPropertyAsync(handle_, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvSession::setNumber(const char* name, double value)
 {
-  mpv_set_property_async(handle_, 0, name, MPV_FORMAT_DOUBLE, &value);
+  mpv_.setPropertyAsync(handle_, 0, name, MPV_FORMAT_DOUBLE, &value);
 }
 
 void MpvSession::setText(const char* name, const char* value)
 {
-  mpv_set_property_async(handle_, 0, name, MPV_FORMAT_STRING, &value);
+  mpv_.setPropertyAsync(handle_, 0, name, MPV_FORMAT_STRING, &value);
 }
 
 void MpvSession::query(std::uint64_t tag, const char* name, mpv_format format)
@@ -127,9 +127,9 @@ void MpvSession::query(std::uint64_t tag, const char* name, mpv_format format)
 
 void MpvSession::observe(std::uint64_t tag, const char* name, mpv_format format)
 {
-  mpv_observe_property(handle_, tag, name, format);
+  mpv_.observeProperty(handle_, tag, name, format);
 }
 
-const mpv_event& MpvSession::nextEvent() { return *mpv_wait_event(handle_, 0); }
+const mpv_event& MpvSession::nextEvent() { return *mpv_.waitEvent(handle_, 0); }
 
 }  // namespace orvane

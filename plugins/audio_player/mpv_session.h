@@ -1,6 +1,6 @@
 #pragma once
 
-#include <mpv/client.h>
+#include "mpv_library.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -15,7 +15,8 @@ class MpvSession {
 public:
   using Wakeup = void (*)(void* context);
 
-  // Throws std::runtime_error when libmpv cannot be started.
+  // Loads libmpv unless it is loaded already (see MpvLibrary). Throws std::runtime_error when
+  // libmpv cannot be loaded or started.
   MpvSession(Wakeup wakeup, void* context);
   ~MpvSession();
   MpvSession(const MpvSession&) = delete;
@@ -38,8 +39,10 @@ public:
   // The next waiting event, or one of id MPV_EVENT_NONE when there is none. It stays valid until
   // the next call.
   const mpv_event& nextEvent();
+  const char* errorText(int error) const { return mpv_.errorString(error); }
 
 private:
+  const MpvLibrary& mpv_;
   mpv_handle* handle_ = nullptr;
 };
 

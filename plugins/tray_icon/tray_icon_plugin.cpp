@@ -15,28 +15,20 @@ namespace {
 // Its menu belongs to the icon, which shows it itself on a right click, the way each system
 // expects: the panel's own menu over D-Bus, and on Windows a menu whose window is made the
 // foreground first, so that it closes on a click elsewhere and takes the keyboard.
+// The icon is made on first use: on Linux, making it asks the session bus whether the desktop
+// has a tray there, which cost about 50 ms on the way to the window.
 class SystemTrayIcon final : public orvane::TrayIcon {
 public:
-  SystemTrayIcon()
-  {
-    connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-      if (reason == QSystemTrayIcon::Trigger)
-        Q_EMIT leftMouseDown();
-      else if (reason == QSystemTrayIcon::Context)
-        Q_EMIT rightMouseDown();
-    });
-  }
-
   QCoro::Task<> setIcon(QString path) override
   {
-    icon_.setIcon(QIcon(path));
-    icon_.show();
+    icon().setIcon(QIcon(path));
+    icon().show();
     co_return;
   }
 
   QCoro::Task<> setToolTip(QString text) override
   {
-    icon_.setToolTip(text);
+    icon().setToolTip(text);
     co_return;
   }
 
@@ -52,7 +44,7 @@ public:
               [this, key = item.key] { Q_EMIT menuItemClicked(key); });
     }
     // Handed over complete: on Windows and over D-Bus the icon copies the menu into the system's.
-    icon_.setContextMenu(menu.get());
+    icon().setContextMenu(menu.get());
     menu_ = std::move(menu);
     co_return;
   }
@@ -62,8 +54,23 @@ public:
   QCoro::Task<> popUpContextMenu() override { co_return; }
 
 private:
-  QSystemTrayIcon icon_;
+  QSystemTrayIcon& icon()
+  {
+    if (!icon_) {
+      icon_ = std::make_unique<QSystemTrayIcon>();
+      connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+          Q_EMIT leftMouseDown();
+        else if (reason == QSystemTrayIcon::Context)
+          Q_EMIT rightMouseDown();
+      });
+    }
+    return *icon_;
+  }
+
+  // The menu goes after the icon that shows it.
   std::unique_ptr<QMenu> menu_;
+  std::unique_ptr<QSystemTrayIcon> icon_;
 };
 
 }  // namespace

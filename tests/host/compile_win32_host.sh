@@ -3,7 +3,7 @@
 # into "Orvane Music.exe" against a stand-in for the engine and plug-in DLLs (engine_standin.cpp),
 # with its resources through windres, beside window_probe.exe, so that the Wine test can run them;
 # the pure Win32 files of the engine and the plug-ins are compiled, and the audio player's libmpv
-# session (libmpv's C header is the same on Windows, where the program ships libmpv-2.dll).
+# session and loader (libmpv's C header is the same on Windows, where the program ships libmpv-2.dll).
 # Usage: compile_win32_host.sh SOURCE_DIR [OUT_DIR]; without OUT_DIR nothing is kept.
 set -euo pipefail
 source_dir=$1
@@ -26,7 +26,9 @@ done
 # The Debian header alone, not the rest of /usr/include, which belongs to the host's C library.
 mkdir -p "$out/include"
 ln -s /usr/include/mpv "$out/include/mpv"
-"$cxx" "${flags[@]}" -isystem "$out/include" -c "$source_dir/plugins/audio_player/mpv_session.cpp" -o "$out/mpv_session.o"
+for file in mpv_session mpv_library; do
+  "$cxx" "${flags[@]}" -isystem "$out/include" -c "$source_dir/plugins/audio_player/$file.cpp" -o "$out/$file.o"
+done
 x86_64-w64-mingw32-windres -I"$source_dir/host/win32" -I"$source_dir/assets" \
   "$source_dir/host/win32/app.rc" -O coff -o "$out/app.res"
 "$cxx" "${flags[@]}" -DORVANE_ENGINE_BUILDING -DORVANE_PLUGIN_BUILDING -shared \

@@ -21,12 +21,13 @@ flags=(-std=c++20 -fsyntax-only -D_WIN32_WINNT=0x0A00 -DUNICODE -D_UNICODE -DORV
        -Wall -Wextra -Werror
        -I"$source_dir/engine/include" -I"$source_dir/plugins" -I"$source_dir/plugins/audio_player" -I"$source_dir/app"
        -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets" -isystem "$qt/QtNetwork"
+       -isystem "$qt/QtQml" -isystem "$qt/QtQuick"
        -isystem /usr/include/qcoro6 -isystem /usr/include/qcoro6/qcoro
        -isystem "$out/include")
 for file in "$source_dir"/plugins/*/*.cpp; do
   case $(basename "$file") in
     # Compiled in full by compile_win32_host.sh; the MPRIS media controls are built on Linux only.
-    *_win32.cpp | mpris_* | mpv_session.cpp) continue ;;
+    *_win32.cpp | mpris_* | mpv_session.cpp | mpv_library.cpp) continue ;;
   esac
   x86_64-w64-mingw32-g++ "${flags[@]}" "$file"
 done

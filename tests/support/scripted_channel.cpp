@@ -27,7 +27,13 @@ ScriptedChannel::ScriptedChannel() : server_(QStringLiteral("scripted"), QWebSoc
       connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
         received.append(QJsonDocument::fromJson(text.toUtf8()).object());
       });
-      connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+      // A closing frame from the app reaches the socket as a close of its own, answered at once.
+      auto closed = std::make_shared<bool>(false);
+      connect(socket, &QWebSocket::aboutToClose, this, [closed] { *closed = true; });
+      connect(socket, &QWebSocket::disconnected, this, [this, socket, closed] {
+        ends.append(*closed ? std::optional(socket->closeCode()) : std::nullopt);
+        socket->deleteLater();
+      });
     }
   });
 }

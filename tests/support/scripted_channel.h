@@ -8,6 +8,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <optional>
+
 namespace orvane::testing {
 
 // The frames of one "type" among those received, in order.
@@ -30,6 +32,9 @@ public:
   QUrl lastAddress;
   QByteArray lastAuthorization;
   QList<QJsonObject> received;
+  // How each connection that ended was ended by the app: the code of its closing frame, or none
+  // when the connection just dropped.
+  QList<std::optional<QWebSocketProtocol::CloseCode>> ends;
 
   qsizetype openCount() const;
   void send(const QJsonObject& frame);

@@ -111,6 +111,12 @@ void ScriptedHttpPeer::serve(QTcpSocket* socket)
     return;  // the body is still on its way
   request.body = buffer.mid(headEnd + 4, contentLength);
   buffer.clear();
+  for (const auto& [prefix, answering] : generated_) {
+    if (request.path.startsWith(prefix)) {
+      answer(socket, answering(request));
+      return;
+    }
+  }
   // The sign-in screens first ask whether an Orvane server answers, with a request that carries
   // no session; the peer answers as the server does, outside the script, unless told not to.
   if (answersServerChecks && request.method == "GET" && request.path == QStringLiteral("/auth") &&

@@ -13,6 +13,7 @@
 #include "support/scripted_channel.h"
 
 #include <deque>
+#include <functional>
 
 namespace orvane::testing {
 
@@ -79,6 +80,12 @@ public:
   // Whether it answers the sign-in screens' check for a server (unrecorded, outside the script).
   bool answersServerChecks = true;
   void script(ScriptedReply reply) { script_.push_back(std::move(reply)); }
+  // Requests to paths that start with prefix are answered by the function, outside the script and
+  // unrecorded: for benchmarks' thousands of generated replies.
+  void answerUnder(const QString& prefix, std::function<ScriptedReply(const RecordedRequest&)> answering)
+  {
+    generated_.append({prefix, std::move(answering)});
+  }
   const QList<RecordedRequest>& requests() const { return requests_; }
   // Sends the held bodies of HeadersThenHold replies.
   void releaseHeld();
@@ -92,6 +99,7 @@ private:
   QList<RecordedRequest> requests_;
   QHash<QTcpSocket*, QByteArray> buffers_;
   QList<QPair<QPointer<QTcpSocket>, QByteArray>> held_;
+  QList<QPair<QString, std::function<ScriptedReply(const RecordedRequest&)>>> generated_;
 };
 
 }  // namespace orvane::testing

@@ -3,6 +3,7 @@
 #include "core/single_instance.h"
 
 #include "support/event_loop.h"
+#include "support/pending.h"
 #include "support/fakes/diagnostics_capture.h"
 
 #include <QDir>
@@ -32,14 +33,18 @@ TEST(SingleInstance, ALaterStartHandsOverToTheRunningCopy)
 {
   QTemporaryDir folder;
   SingleInstance running(folder.path(), folder.path());
-  ASSERT_EQ(running.claim(), SingleInstance::Claim::first);
+  ASSERT_EQ(finished(running.claim()), SingleInstance::Claim::first);
   QSignalSpy asked(&running, &SingleInstance::activationRequested);
 
   for (int start = 1; start <= 2; ++start) {
     SingleInstance later(folder.path(), folder.path());
-    EXPECT_EQ(later.claim(), SingleInstance::Claim::handedOver);
+    EXPECT_TRUE(later.handOverToRunningCopy());
     EXPECT_TRUE(runUntil([&] { return asked.size() == start; }));
   }
+  // Started together with the running copy, a later one finds the lock taken instead.
+  SingleInstance together(folder.path(), folder.path());
+  EXPECT_EQ(finished(together.claim()), SingleInstance::Claim::handedOver);
+  EXPECT_TRUE(runUntil([&] { return asked.size() == 3; }));
 }
 
 TEST(SingleInstance, TheLockOfAKilledCopyIsTakenOver)
@@ -56,10 +61,11 @@ TEST(SingleInstance, TheLockOfAKilledCopyIsTakenOver)
   socket.close();
 
   SingleInstance restarted(folder.path(), folder.path());
-  ASSERT_EQ(restarted.claim(), SingleInstance::Claim::first);
+  EXPECT_FALSE(restarted.handOverToRunningCopy()) << "the socket file of a killed copy answers nothing";
+  ASSERT_EQ(finished(restarted.claim()), SingleInstance::Claim::first);
   QSignalSpy asked(&restarted, &SingleInstance::activationRequested);
   SingleInstance later(folder.path(), folder.path());
-  EXPECT_EQ(later.claim(), SingleInstance::Claim::handedOver) << "the new copy listens where the old one did";
+  EXPECT_TRUE(later.handOverToRunningCopy()) << "the new copy listens where the old one did";
   EXPECT_TRUE(runUntil([&] { return asked.size() == 1; }));
 }
 
@@ -72,7 +78,7 @@ TEST(SingleInstance, AFolderThatHoldsNoLockLetsTheAppRunUnguarded)
   blocking.close();
   DiagnosticsCapture log;
   SingleInstance unguarded(QDir(folder.path()).filePath(QStringLiteral("data/app")), folder.path());
-  EXPECT_EQ(unguarded.claim(), SingleInstance::Claim::first);
+  EXPECT_EQ(finished(unguarded.claim()), SingleInstance::Claim::first);
   EXPECT_EQ(log.lines, QStringList{QStringLiteral("Could not lock the data folder: the lock file cannot be made")});
 }
 

@@ -22,8 +22,9 @@ Rectangle {
         source: parent.source
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        sourceSize.width: width * 2
-        sourceSize.height: height * 2
+        // Decoded at the size it is shown, in the screen's pixels, and no larger.
+        sourceSize.width: width * Screen.devicePixelRatio
+        sourceSize.height: height * Screen.devicePixelRatio
         visible: status === Image.Ready
     }
 }

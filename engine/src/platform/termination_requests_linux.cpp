@@ -1,0 +1,56 @@
+#include "termination_requests.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRequests[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Written by the handler, read by the event loop. Set once, before any handler is installed.
+int requestWriter = -1;
+
+void setDisposition(int signal, void (*handler)(int))
+{
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+// Only async-signal-safe calls here. The first request hands the ending to the event loop; from
+// then on every one of the signals ends the program at once, as it would without this handler.
+void onRequest(int)
+{
+  const int savedErrno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(requestWriter, &byte, 1);
+  for (int request : kRequests)
+    setDisposition(request, SIG_DFL);
+  errno = savedErrno;
+}
+
+}  // namespace
+
+int WatchTerminationRequests()
+{
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0)
+    return -1;
+  requestWriter = ends[1];
+  for (int request : kRequests)
+    setDisposition(request, &onRequest);
+  return ends[0];
+}
+
+void TakeTerminationRequests(int descriptor)
+{
+  char bytes[16];
+  while (read(descriptor, bytes, sizeof bytes) > 0) {
+  }
+}
