@@ -8,6 +8,7 @@
 #include "features/player/model/loudness_levelling.h"
 
 #include "media/audio_probe.h"
+#include "media/media_check.h"
 
 #include "support/encoded_audio.h"
 #include "support/event_loop.h"
@@ -27,6 +28,9 @@ using namespace orvane;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The measurement reads whole files, as the server does, up to the longest song it takes.
+const qint64 longestMs = server::MediaCheckLimits().maxDurationMs;
 
 
 struct Song {
@@ -62,7 +66,7 @@ std::optional<double> heardLoudness(MpvAudioPlayer& player, const QString& file,
   player.play();
   testing::runUntil([&] { return player.state().processing == ProcessingState::Completed; });
   testing::runUntil([] { return false; }, 300);  // the last of it leaves the sink
-  return server::probeAudio(recordedWav(recording.stop(), folder + QStringLiteral("/heard.wav"))).loudnessLufs;
+  return server::probeAudio(recordedWav(recording.stop(), folder + QStringLiteral("/heard.wav")), longestMs).loudnessLufs;
 }
 
 }  // namespace
@@ -81,7 +85,7 @@ int main(int argc, char** argv)
                                               {QStringLiteral("-af"), QString::fromLatin1(songs[i].level),
                                                QStringLiteral("-c:a"), QStringLiteral("flac")},
                                               testing::ToneSection{6, 0, 1000, bench::sinkRate});
-    const server::ProbedAudio measured = server::probeAudio(file);
+    const server::ProbedAudio measured = server::probeAudio(file, longestMs);
     const double gain = LoudnessLevelling::gainDb(measured.loudnessLufs, measured.samplePeak);
     heard[i][0] = heardLoudness(player, file, 0.0, folder.path()).value_or(NAN);
     heard[i][1] = heardLoudness(player, file, gain, folder.path()).value_or(NAN);

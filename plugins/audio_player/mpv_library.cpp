@@ -69,6 +69,7 @@ MpvLibrary found()
   library.find(mpv.commandAsync, "mpv_command_async");
   library.find(mpv.commandNodeAsync, "mpv_command_node_async");
   library.find(mpv.setPropertyAsync, "mpv_set_property_async");
+  library.find(mpv.getPropertyAsync, "mpv_get_property_async");
   library.find(mpv.observeProperty, "mpv_observe_property");
   library.find(mpv.waitEvent, "mpv_wait_event");
   library.find(mpv.errorString, "mpv_error_string");

@@ -17,6 +17,7 @@ struct MpvLibrary {
   decltype(&mpv_command_async) commandAsync;
   decltype(&mpv_command_node_async) commandNodeAsync;
   decltype(&mpv_set_property_async) setPropertyAsync;
+  decltype(&mpv_get_property_async) getPropertyAsync;
   decltype(&mpv_observe_property) observeProperty;
   decltype(&mpv_wait_event) waitEvent;
   decltype(&mpv_error_string) errorString;

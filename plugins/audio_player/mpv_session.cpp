@@ -122,7 +122,7 @@ void MpvSession::setText(const char* name, const char* value)
 
 void MpvSession::query(std::uint64_t tag, const char* name, mpv_format format)
 {
-  mpv_get_property_async(handle_, tag, name, format);
+  mpv_.getPropertyAsync(handle_, tag, name, format);
 }
 
 void MpvSession::observe(std::uint64_t tag, const char* name, mpv_format format)
