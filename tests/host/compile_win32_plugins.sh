@@ -10,12 +10,13 @@ source_dir=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 qt=/usr/include/x86_64-linux-gnu/qt6
-# The key store's and libmpv's headers are included as <qt6keychain/…> and <mpv/…> from
-# /usr/include, which cannot be on the path as a whole: its C library headers are Linux's. A
-# folder with just those links stands in.
+# The key store's, libmpv's and TagLib's headers are included as <qt6keychain/…>, <mpv/…> and
+# <taglib/…> from /usr/include, which cannot be on the path as a whole: its C library headers are
+# Linux's. A folder with just those links stands in.
 mkdir "$out/include"
 ln -s /usr/include/qt6keychain "$out/include/qt6keychain"
 ln -s /usr/include/mpv "$out/include/mpv"
+ln -s /usr/include/taglib "$out/include/taglib"
 
 flags=(-std=c++20 -fsyntax-only -D_WIN32_WINNT=0x0A00 -DUNICODE -D_UNICODE -DORVANE_PLUGIN_BUILDING
        -Wall -Wextra -Werror
@@ -31,4 +32,8 @@ for file in "$source_dir"/plugins/*/*.cpp; do
   esac
   x86_64-w64-mingw32-g++ "${flags[@]}" "$file"
 done
-echo "Plug-ins checked for Windows."
+# The app's sources with a Windows branch of their own.
+for file in $(grep -rl --include='*.cpp' '_WIN32' "$source_dir/app"); do
+  x86_64-w64-mingw32-g++ "${flags[@]}" "$file"
+done
+echo "Plug-ins and the app's Windows branches checked for Windows."

@@ -31,9 +31,11 @@ Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3> "$work/display" 2> /de
 pids+=($!)
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$state"
-  "$wine" wineboot --init > "$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; echo "FAILED: no Wine prefix"; exit 1; }
+# A prefix whose making was cut off is made again: the marker is written only once it is whole.
+if [ ! -f "$state/prefix-made" ]; then
+  rm -rf "$WINEPREFIX" && mkdir -p "$state"
+  timeout 120 "$wine" wineboot --init > "$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; echo "FAILED: no Wine prefix"; exit 1; }
+  touch "$state/prefix-made"
 fi
 
 fail() {
@@ -95,8 +97,9 @@ grep -qx "$expected" "$log" || fail "arguments: expected '$expected'"
 grep -qx "DwmSetWindowAttribute 20 0" "$log" || fail "the light theme did not ask for a light title bar"
 wait_for_window "^window 10 10 1280 720 visible 1 "
 content_fills "$(probe rect)" || fail "the content does not fill the window: $(probe rect)"
-x_window=$(xdotool search --onlyvisible --name '^Orvane Music$' | head -n 1)
-xdotool windowsize --sync "$x_window" 900 600
+x_window=$(timeout 10 xdotool search --onlyvisible --name '^Orvane Music$' | head -n 1) || true
+[ -n "$x_window" ] || fail "no X window named Orvane Music"
+timeout 10 xdotool windowsize "$x_window" 900 600 || fail "the X window could not be resized"
 wait_for_window "client 900 600 child 0 0 900 600$"
 probe font
 wait_for_call "^ReloadSystemFonts$"
@@ -106,9 +109,9 @@ wait_for_call "^ReloadSystemFonts$"
 probe appcommand 11 || fail "the next-track command was not taken"  # APPCOMMAND_MEDIA_NEXTTRACK
 wait_for_call "^MediaKey Next$"
 if probe appcommand 1; then fail "a command that is no media key was taken"; fi
-xdotool mousemove --window "$x_window" 100 100  # no window manager: keys go where the pointer is
+timeout 10 xdotool mousemove --window "$x_window" 100 100  # no window manager: keys go where the pointer is
 for _ in $(seq 1 20); do
-  xdotool key XF86AudioPlay
+  timeout 10 xdotool key XF86AudioPlay || true
   sleep 0.5
   grep -qx "MediaKey PlayPause" "$log" && break
 done
@@ -117,6 +120,8 @@ probe deactivate
 wait_for_call "^HotKeysHeld 4$"
 probe hotkey 2
 wait_for_call "^MediaKey Previous$"
+probe activate
+wait_for_call "^HotKeysHeld 0$"  # given back to other programs while the window is active
 close_program
 
 # 144 DPI with the dark theme, then 120 DPI: the window is scaled from its 96 DPI place and size.

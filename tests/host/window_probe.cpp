@@ -5,6 +5,7 @@
 //   window_probe close  posts the close message, as the title bar's close button does
 //   window_probe appcommand N   sends the command a media key of the keyboard sends (APPCOMMAND_*)
 //   window_probe deactivate     tells the window another one was activated
+//   window_probe activate       tells the window it is active again
 //   window_probe hotkey ID      posts the message of a registered hot key
 //   window_probe run PROGRAM [ARGUMENTS...]
 //                       starts the program with this tool's standard streams, as a shell that
@@ -75,8 +76,8 @@ int wmain(int argc, wchar_t** argv)
     return PostMessageW(window, WM_FONTCHANGE, 0, 0) ? 0 : 1;
   if (command == L"close")
     return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
-  if (command == L"deactivate") {
-    SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, 0);
+  if (command == L"deactivate" || command == L"activate") {
+    SendMessageW(window, WM_ACTIVATE, command == L"activate" ? WA_ACTIVE : WA_INACTIVE, 0);
     return 0;
   }
   if (argc >= 3 && command == L"appcommand")

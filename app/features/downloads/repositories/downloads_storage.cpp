@@ -161,6 +161,12 @@ void DownloadsStorage::removeLeftovers()
     const QStringList parts = relative.split(u'/');
     if (parts.size() != 2 || !isPlainName(parts[0]) || !isPlainName(parts[1]))
       continue;
+    // A file a saved song uses is no leftover, whoever wrote the list.
+    const QList<DownloadedSong> live = list(parts[0]);
+    if (std::any_of(live.begin(), live.end(), [&](const DownloadedSong& record) {
+          return record.audioFile == parts[1] || record.thumbnailFile == parts[1];
+        }))
+      continue;
     const QString path = QDir(folder_).filePath(relative);
     if (!QFile::remove(path) && QFileInfo::exists(path))
       resisting << relative;

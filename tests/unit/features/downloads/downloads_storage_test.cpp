@@ -125,6 +125,9 @@ TEST_F(Storage, FilesThatCannotBeDeletedYetGoLater)
   unlock(*store.audioFile(user, a));
   unlock(*store.audioFile(user, b));
   store.save(user, b);  // b saved again: its file is live now
+  // A list another tool wrote naming a live file changes nothing.
+  preferences.setStringList(QStringLiteral("saved_files_left_over"),
+                            {QStringLiteral("u1/a.mp3"), QStringLiteral("u1/b.mp3"), QStringLiteral("../x")});
   DownloadsStorage nextStart(root.path(), preferences);
   nextStart.removeLeftovers();
   EXPECT_FALSE(QFile::exists(*store.audioFile(user, a)));
