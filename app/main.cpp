@@ -143,6 +143,11 @@ QCoro::Task<> main(AppRun& run)
       run.quit(line.error.isEmpty() ? 0 : 2);
       co_return;
     }
+    // Without a tray (none yet, or no plug-in) there would be no way back to a minimised window,
+    // nor to quit: the close button is not turned into minimising then, and closing the window
+    // ends the program. With a tray the window never closes until "Quit". Set before the first
+    // wait: the window is on screen from here, and may be closed at once.
+    QGuiApplication::setQuitOnLastWindowClosed(true);
     if (!co_await becomeTheOnlyCopy(run, line))
       co_return;
     DotEnv::load(QDir(run.assetFolder).filePath(QStringLiteral(".env")));
@@ -153,11 +158,6 @@ QCoro::Task<> main(AppRun& run)
       logDiagnostic(QStringLiteral("A native plug-in is not available: "),
                     run.platform.windowController ? TrayIcon::serviceName : WindowController::serviceName);
     }
-    // Without a tray (none yet, or no plug-in) there would be no way back to a minimised window,
-    // nor to quit: the close button is not turned into minimising then, and closing the window
-    // ends the program. With a tray the window never closes until "Quit".
-    QGuiApplication::setQuitOnLastWindowClosed(true);
-
     auto preferences = std::make_unique<JsonFilePreferences>(
         QDir(run.platform.standardFolders->applicationSupport()).filePath(QStringLiteral("preferences.json")));
     run.platform.preferences = preferences.get();

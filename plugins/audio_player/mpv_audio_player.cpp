@@ -156,7 +156,9 @@ void MpvAudioPlayer::onEngineLoaded(std::optional<std::string> failure)
       session_->setNumber("speed", speed_);
   } catch (const std::exception& error) {
     session_.reset();
-    engineFailure_ = QStringLiteral("The audio engine could not be started: %1").arg(QString::fromUtf8(error.what()));
+    // The loader's own words (a library path, an error number) go to the log, not to the user.
+    qWarning("The audio engine could not be started: %s", error.what());
+    engineFailure_ = QStringLiteral("The audio engine (libmpv) is missing or could not be started.");
   }
   engineStart_ = EngineStart::done;
   Q_EMIT engineStarted();
@@ -458,7 +460,8 @@ void MpvAudioPlayer::setNext(std::optional<NextAudio> next)
   if (next == next_)
     return;
   next_ = std::move(next);
-  if (holding_)
+  // Before the engine is there, the open that waits for it queues the hint.
+  if (holding_ && session_)
     queueNext();
 }
 

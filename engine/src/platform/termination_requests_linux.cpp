@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -13,6 +14,8 @@ constexpr int kRequests[] = {SIGTERM, SIGINT, SIGHUP};
 
 // Written by the handler, read by the event loop. Set once, before any handler is installed.
 int requestWriter = -1;
+// The signals taken: one the program was started to ignore (nohup, a background job) stays ignored.
+bool taken[std::size(kRequests)] = {};
 
 void setDisposition(int signal, void (*handler)(int))
 {
@@ -30,8 +33,10 @@ void onRequest(int)
   const int savedErrno = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(requestWriter, &byte, 1);
-  for (int request : kRequests)
-    setDisposition(request, SIG_DFL);
+  for (size_t i = 0; i < std::size(kRequests); ++i) {
+    if (taken[i])
+      setDisposition(kRequests[i], SIG_DFL);
+  }
   errno = savedErrno;
 }
 
@@ -43,8 +48,14 @@ int WatchTerminationRequests()
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0)
     return -1;
   requestWriter = ends[1];
-  for (int request : kRequests)
-    setDisposition(request, &onRequest);
+  for (size_t i = 0; i < std::size(kRequests); ++i) {
+    struct sigaction current {};
+    taken[i] = sigaction(kRequests[i], nullptr, &current) == 0 && current.sa_handler != SIG_IGN;
+  }
+  for (size_t i = 0; i < std::size(kRequests); ++i) {
+    if (taken[i])
+      setDisposition(kRequests[i], &onRequest);
+  }
   return ends[0];
 }
 

@@ -72,7 +72,9 @@ TEST_F(RealPlayer, OpensAFileReportsItsLengthPlaysSeeksAndEnds)
 
 // The queue gives the hint before the open when a song is picked, and after it when the song
 // after becomes known later (a join, a change to the queue).
-enum class HintGiven { beforeTheOpen, afterTheOpen };
+// While the engine starts (a fresh player's first open waits for libmpv to load), the hint waits
+// for the open to have the engine too.
+enum class HintGiven { beforeTheOpen, whileTheEngineStarts, afterTheOpen };
 
 // Played from the first song near its end into the second, given as the hint.
 void expectToGoOnIntoTheHint(MpvAudioPlayer& player, const QStringList& songUrls, HintGiven given)
@@ -80,7 +82,11 @@ void expectToGoOnIntoTheHint(MpvAudioPlayer& player, const QStringList& songUrls
   const NextAudio hint{QUrl(songUrls[1]), {QStringLiteral("second"), {}, {}, {}}};
   if (given == HintGiven::beforeTheOpen)
     player.setNext(hint);
-  finished(player.open(QUrl(songUrls[0]), 0ms, {QStringLiteral("first"), {}, {}, {}}));
+  auto opening = start(player.open(QUrl(songUrls[0]), 0ms, {QStringLiteral("first"), {}, {}, {}}));
+  if (given == HintGiven::whileTheEngineStarts)
+    player.setNext(hint);
+  ASSERT_TRUE(opening.finish());
+  opening.take();
   if (given == HintGiven::afterTheOpen)
     player.setNext(hint);
   ASSERT_TRUE(runUntil([&] { return player.duration().has_value(); }));
@@ -103,8 +109,11 @@ void expectToGoOnIntoTheHint(MpvAudioPlayer& player, const QStringList& songUrls
 TEST_F(RealPlayer, GoesOnIntoTheHintedAudioWithoutStoppingAndReportsIt)
 {
   ASSERT_GE(songUrls.size(), 2);
-  for (const HintGiven given : {HintGiven::afterTheOpen, HintGiven::beforeTheOpen}) {
-    SCOPED_TRACE(given == HintGiven::afterTheOpen ? "hint after the open" : "hint before the open");
+  // The fresh player's engine starts with the first open.
+  for (const HintGiven given : {HintGiven::whileTheEngineStarts, HintGiven::afterTheOpen, HintGiven::beforeTheOpen}) {
+    SCOPED_TRACE(given == HintGiven::whileTheEngineStarts ? "hint while the engine starts"
+                 : given == HintGiven::afterTheOpen       ? "hint after the open"
+                                                          : "hint before the open");
     expectToGoOnIntoTheHint(player, songUrls, given);
   }
 }
