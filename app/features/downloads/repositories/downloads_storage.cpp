@@ -100,11 +100,12 @@ void DownloadsStorage::save(const QString& userId, const DownloadedSong& record)
 {
   // A file saved again under a name that was left over is a live file now.
   QStringList stale = leftovers();
+  qsizetype revived = 0;
   for (const std::optional<QString>& file : {audioFile(userId, record), thumbnailFile(userId, record)}) {
     if (file)
-      stale.removeAll(QDir(folder_).relativeFilePath(*file));
+      revived += stale.removeAll(QDir(folder_).relativeFilePath(*file));
   }
-  if (stale != leftovers())
+  if (revived > 0)
     setLeftovers(stale);
 
   QList<DownloadedSong> records{record};
