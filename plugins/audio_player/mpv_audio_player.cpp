@@ -1,5 +1,7 @@
 #include "mpv_audio_player.h"
 
+#include "mpv_node.h"
+
 #include <QMetaObject>
 
 #if defined(__GLIBC__)
@@ -18,11 +20,15 @@ namespace {
 const QString streamBrokeOff = QStringLiteral("The audio stopped arriving before its end");
 
 // libmpv ends audio that goes on into the next while the output still holds up to half a second of
-// it; an end further than this from the audio's length is a break.
+// it; an end further than this from the audio's length may be a break.
 constexpr std::chrono::milliseconds endTolerance{2000};
 
+// At the real end of a stream the last packet decoded lies within its last frame and the tags
+// after it; a stream that broke off stops well before its size.
+constexpr std::int64_t endSlackBytes = 64 * 1024;
+
 // Tags of the observed properties.
-enum Observed : std::uint64_t { Pause = 1, EndReached, CacheWait, TimePos, Duration, AudioOutput };
+enum Observed : std::uint64_t { Pause = 1, EndReached, CacheWait, CacheIdle, TimePos, Duration, AudioOutput };
 
 double seconds(std::chrono::milliseconds time) { return static_cast<double>(time.count()) / 1000.0; }
 
@@ -63,14 +69,10 @@ QByteArray fileOptions(double gainDb, std::optional<std::chrono::milliseconds> s
 // The playlist entry that a "loadfile" command made.
 std::optional<std::int64_t> entryOf(const mpv_node& result)
 {
-  if (result.format != MPV_FORMAT_NODE_MAP)
+  const mpv_node* entry = nodeValue(result, "playlist_entry_id");
+  if (!entry || entry->format != MPV_FORMAT_INT64)
     return std::nullopt;
-  const mpv_node_list& map = *result.u.list;
-  for (int i = 0; i < map.num; ++i) {
-    if (qstrcmp(map.keys[i], "playlist_entry_id") == 0 && map.values[i].format == MPV_FORMAT_INT64)
-      return map.values[i].u.int64;
-  }
-  return std::nullopt;
+  return entry->u.int64;
 }
 
 // What a song left in the heaps of libmpv's threads (see MpvSession), once the next one has taken
@@ -146,6 +148,7 @@ void MpvAudioPlayer::onEngineLoaded(std::optional<std::string> failure)
     session_->observe(Pause, "pause", MPV_FORMAT_FLAG);
     session_->observe(EndReached, "eof-reached", MPV_FORMAT_FLAG);
     session_->observe(CacheWait, "paused-for-cache", MPV_FORMAT_FLAG);
+    session_->observe(CacheIdle, "demuxer-cache-idle", MPV_FORMAT_FLAG);
     session_->observe(TimePos, "time-pos", MPV_FORMAT_DOUBLE);
     session_->observe(Duration, "duration", MPV_FORMAT_DOUBLE);
     session_->observe(AudioOutput, "current-ao", MPV_FORMAT_STRING);
@@ -215,6 +218,10 @@ void MpvAudioPlayer::onEvent(const mpv_event& event)
       opening_.loaded = true;
     else if (crossing_ && holding_ && opening_.number == 0)
       checkCrossedAudio();
+    // A reader that stopped before its audio was the one reported on (read ahead, or before the
+    // open learnt its entry) reports no change later.
+    if (engine_.readerIdle && holdingStream_ && reportsAreCurrent())
+      checkReadEnd();
     break;
   case MPV_EVENT_PLAYBACK_RESTART:
     if (seeksUnanswered_ == 0)
@@ -241,8 +248,9 @@ void MpvAudioPlayer::onPropertyChange(std::uint64_t tag, const mpv_event_propert
     // The end of the audio an open replaces says nothing about the new audio.
     if (!reportsAreCurrent())
       break;
+    endCheck_ = 0;  // an end being checked was left, or is reported anew
     if (flag() && opening_.number == 0 && endedShort()) {
-      breakOff(MPV_ERROR_GENERIC, streamBrokeOff);
+      confirmEnd();
       break;
     }
     const bool leftTheEnd = engine_.ended && !flag();
@@ -252,6 +260,12 @@ void MpvAudioPlayer::onPropertyChange(std::uint64_t tag, const mpv_event_propert
     break;
   }
   case CacheWait: engine_.waitingForData = flag(); break;
+  case CacheIdle:
+    // The reader stops at the end of the stream (or with its buffer full).
+    engine_.readerIdle = flag();
+    if (engine_.readerIdle && holdingStream_ && reportsAreCurrent())
+      checkReadEnd();
+    break;
   case AudioOutput: engine_.outputOpen = known && **static_cast<char* const*>(property.data) != '\0'; break;
   case TimePos:
     // Until a seek is done, reports still tell where playback was before it.
@@ -287,7 +301,62 @@ void MpvAudioPlayer::onEndOfFile(const mpv_event_end_file& end)
     breakOff(end.error, errorText(*session_, end.error));
 }
 
-bool MpvAudioPlayer::endedShort() const { return duration_ && position_ < *duration_ - endTolerance; }
+bool MpvAudioPlayer::endedShort() const
+{
+  // A file on this computer cannot break off, and where libmpv only estimates its length (an MP3
+  // without a length in its head) an end well before that length is its real one.
+  return holdingStream_ && duration_ && position_ < *duration_ - endTolerance;
+}
+
+void MpvAudioPlayer::checkReadEnd()
+{
+  const std::int64_t entry = playingEntry_;
+  // Its own length, asked with it: the one reported may not have arrived yet for new audio.
+  auto length = std::make_shared<std::optional<double>>();
+  session_->query(expectReply([length](const mpv_event& reply) { *length = doubleReply(reply); }), "duration",
+                  MPV_FORMAT_DOUBLE);
+  const std::uint64_t tag = expectReply([this, entry, length](const mpv_event& reply) {
+    const mpv_node* cache = nodeReply(reply);
+    if (!cache || !*length || !holding_ || playingEntry_ != entry || endInDoubt_)
+      return;
+    const mpv_node* atEnd = nodeValue(*cache, "eof");
+    const mpv_node* readTo = nodeValue(*cache, "cache-end");
+    if (!atEnd || atEnd->format != MPV_FORMAT_FLAG || !atEnd->u.flag || !readTo || readTo->format != MPV_FORMAT_DOUBLE)
+      return;
+    if (fromSeconds(readTo->u.double_) >= fromSeconds(**length) - endTolerance)
+      return;
+    // Either the stream broke off there or libmpv's length was an estimate. Only the end held
+    // (confirmEnd) tells the two apart, so this once the next song follows after a gap. An open
+    // still loading takes the hint out when it is done.
+    endInDoubt_ = true;
+    if (opening_.number == 0)
+      queueNext();
+  });
+  session_->query(tag, "demuxer-cache-state", MPV_FORMAT_NODE);
+}
+
+void MpvAudioPlayer::confirmEnd()
+{
+  const std::int64_t entry = playingEntry_;
+  const std::uint64_t check = ++lastTag_;
+  endCheck_ = check;
+  // Both asked at once: libmpv answers in order, so the position is known when the size comes.
+  auto decodedTo = std::make_shared<std::optional<std::int64_t>>();
+  session_->query(expectReply([decodedTo](const mpv_event& reply) { *decodedTo = integerReply(reply); }),
+                  "stream-pos", MPV_FORMAT_INT64);
+  const std::uint64_t tag = expectReply([this, entry, check, decodedTo](const mpv_event& reply) {
+    if (endCheck_ != check || !holding_ || opening_.number != 0 || playingEntry_ != entry)
+      return;
+    endCheck_ = 0;
+    const std::optional<std::int64_t> size = integerReply(reply);
+    // Without a size (a server that sends none) only the length can tell.
+    if (!size || !*decodedTo || *size - **decodedTo > endSlackBytes)
+      breakOff(MPV_ERROR_GENERIC, streamBrokeOff);
+    else
+      engine_.ended = true;
+  });
+  session_->query(tag, "file-size", MPV_FORMAT_INT64);
+}
 
 void MpvAudioPlayer::checkCrossedAudio()
 {
@@ -336,6 +405,9 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   opening_.number = mine;
   holding_ = true;
   engine_.paused = true;  // asked for below; libmpv reports only a change
+  holdingStream_ = !source.isLocalFile();
+  endInDoubt_ = false;
+  endCheck_ = 0;
   // Nor has the new audio ended: the end of the audio it replaces would otherwise keep the hint
   // out of libmpv's playlist until libmpv reports leaving that end, which may come after the
   // open's reply, when nothing queues the hint any more.
@@ -412,6 +484,8 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   if (mine != openCount_)
     throw LoadInterrupted();
   opening_ = {};
+  if (endInDoubt_)
+    queueNext();
   applyGain();  // a change asked for while it loaded
   handBackFreedMemory();  // the song before is gone now
   Q_EMIT stateChanged();
@@ -470,7 +544,7 @@ void MpvAudioPlayer::queueNext()
   session_->command(0, {"playlist-clear"});  // all but the current entry
   // Audio held at its end would go on into an entry added now; it goes behind it once playback
   // leaves the end (a seek back, a restart).
-  if (!next_ || engine_.ended) {
+  if (!next_ || engine_.ended || endInDoubt_) {
     // Gapless, libmpv reports the end as soon as the output has the last of the audio, which it
     // plays for a few hundred milliseconds more (its buffer and the sound server's); the song
     // opened then would cut that off. Without an entry to go on into, the end waits until it has
@@ -503,6 +577,9 @@ void MpvAudioPlayer::crossInto(const NextAudio& next)
   next_.reset();
   queued_.clear();
   nowPlaying_ = next.item;
+  holdingStream_ = !next.source.isLocalFile();
+  endInDoubt_ = false;
+  endCheck_ = 0;
   gainDb_ = next.gainDb;
   appliedGainDb_ = std::exchange(gainWrittenWhileQueued_, false) ? std::nan("") : next.gainDb;
   applyGain();
@@ -534,6 +611,7 @@ void MpvAudioPlayer::stop()
   const PlayerState stateBefore = state();
   holding_ = false;
   opening_ = {};
+  endCheck_ = 0;
   if (session_) {
     session_->setFlag("pause", true);
     session_->command(0, {"stop"});

@@ -64,6 +64,7 @@ private:
     bool paused = true;
     bool ended = false;  // played to its end and held there
     bool waitingForData = false;
+    bool readerIdle = false;  // the stream's reader is not reading: at its end, or with its buffer full
     bool outputOpen = false;
   };
   // The newest open, until it is loaded or fails.
@@ -83,6 +84,12 @@ private:
   // libmpv reads a stream that broke off as one that ended: the two are told apart by where the
   // end came.
   bool endedShort() const;
+  // Asks where the reader of a stream stopped, once it stops: an end well before libmpv's length
+  // puts the end in doubt.
+  void checkReadEnd();
+  // Audio held at an end short of its length: a stream read to its last bytes ended there; one
+  // that stopped well before its size broke off.
+  void confirmEnd();
   // Asks whether the audio crossed into arrived whole while it was opened ahead of its turn.
   void checkCrossedAudio();
   // The audio held is lost where it broke: that stays the position, for an open there, and
@@ -117,6 +124,9 @@ private:
   bool holding_ = false;  // some audio is opened (or being opened)
   bool crossing_ = false;  // into a hint's audio, whose playback has not yet started on the output
   std::int64_t playingEntry_ = 0;
+  bool holdingStream_ = false;  // the audio held is read over the network
+  bool endInDoubt_ = false;     // see checkReadEnd
+  std::uint64_t endCheck_ = 0;  // the end being checked by confirmEnd, while libmpv stays there
   int seeksUnanswered_ = 0;
   bool seekLanding_ = false;  // positions reported before a seek is done are stale
   std::chrono::milliseconds position_{0};

@@ -41,6 +41,11 @@ constexpr int sampleRate = 8000;
 const QStringList wavEncoder{QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), QStringLiteral("-fflags"),
                              QStringLiteral("+bitexact")};
 const QStringList vorbisEncoder{QStringLiteral("-c:a"), QStringLiteral("libvorbis")};
+// An MP3 without the frame that tells its length: libmpv estimates it from the bit rate of its
+// start, which, silent, makes the estimate several times the real length.
+const QStringList estimatedLengthEncoder{QStringLiteral("-af"), QStringLiteral("volume=enable='lt(t,1)':volume=0"),
+                                         QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-q:a"),
+                                         QStringLiteral("0"), QStringLiteral("-write_xing"), QStringLiteral("0")};
 
 // libmpv tries to reconnect for about eleven seconds before it gives up on a stream.
 constexpr int breakWaitMs = 40000;
@@ -61,6 +66,8 @@ public:
     songs[QStringLiteral("short")] = store(QStringLiteral("short"), QStringLiteral("wav"), wavEncoder, 2);
     songs[QStringLiteral("long")] = store(QStringLiteral("long"), QStringLiteral("wav"), wavEncoder, 12);
     songs[QStringLiteral("vorbis")] = store(QStringLiteral("vorbis"), QStringLiteral("ogg"), vorbisEncoder, 12);
+    songs[QStringLiteral("estimated")] =
+        store(QStringLiteral("estimated"), QStringLiteral("mp3"), estimatedLengthEncoder, 4, 44100);
   }
   static void TearDownTestSuite()
   {
@@ -69,10 +76,11 @@ public:
   }
 
 protected:
-  static StoredSong store(const QString& id, const QString& extension, const QStringList& encoder, int seconds)
+  static StoredSong store(const QString& id, const QString& extension, const QStringList& encoder, int seconds,
+                          int rate = sampleRate)
   {
     const QByteArray audio = fileBytes(encodedTone(encoded->path(), id + u'.' + extension, encoder,
-                                                   ToneSection{seconds, 0, 440, sampleRate}));
+                                                   ToneSection{seconds, 0, 440, rate}));
     QString name;
     server->onServerThread([&] { name = server::storeMedia(server->app().context(), server::MediaKind::Audio, audio, extension); });
     SongModel song;
@@ -188,6 +196,23 @@ TEST_F(BrokenStream, AStreamReopenedWhereItBrokePlaysOn)
   EXPECT_TRUE(player->state().playing);
   EXPECT_FALSE(container.read(playbackErrorProvider).has_value());
   EXPECT_EQ(currentId(), QStringLiteral("long"));
+}
+
+// A song whose whole stream came ends where it ends, however long libmpv guessed it to be, and the
+// next one follows. Nothing breaks, so the proxy lets everything through.
+TEST_F(BrokenStream, AnEndBeforeAnEstimatedLengthIsNoBreak)
+{
+  auto playing = playQueue({QStringLiteral("estimated"), QStringLiteral("short")});
+  ASSERT_TRUE(playing.finish(breakWaitMs));
+  playing.take();
+  ASSERT_TRUE(runUntil([&] { return player->duration() > songs.value(QStringLiteral("estimated")).length + 3s; }))
+      << "libmpv no longer estimates this length: the case is not shown";
+
+  ASSERT_TRUE(runUntil([&] { return currentId() == QStringLiteral("short") || container.read(playbackErrorProvider); },
+                       breakWaitMs));
+  EXPECT_FALSE(container.read(playbackErrorProvider).has_value()) << "a whole song was taken for a break";
+  EXPECT_EQ(currentId(), QStringLiteral("short"));
+  EXPECT_TRUE(runUntil([&] { return player->state().sounds(); }));
 }
 
 }  // namespace
