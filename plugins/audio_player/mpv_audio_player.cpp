@@ -47,20 +47,12 @@ QString errorText(const MpvSession& session, int error)
 // libmpv's volume scale is cubic; the service's is linear, as a gain.
 double libmpvVolume(double volume) { return 100.0 * std::cbrt(std::clamp(volume, 0.0, 1.0)); }
 
-// libmpv's audio filter list for a levelling gain: none at 0 dB.
-QByteArray levellingFilter(double gainDb)
+// Per-file options of a "loadfile" command. The filter list goes length-quoted ("%N%"): its own
+// '=' and ',' would otherwise end the option.
+QByteArray fileOptions(const SoundChain& chain, std::optional<std::chrono::milliseconds> startAt = std::nullopt)
 {
-  if (std::abs(gainDb) < 0.005)
-    return {};
-  return "lavfi=[volume=" + QByteArray::number(gainDb, 'f', 2) + "dB]";
-}
-
-// Per-file options of a "loadfile" command. The filter goes length-quoted ("%N%"): its own '=' and
-// ',' would otherwise end the option.
-QByteArray fileOptions(double gainDb, std::optional<std::chrono::milliseconds> startAt = std::nullopt)
-{
-  const QByteArray filter = levellingFilter(gainDb);
-  QByteArray options = "af=%" + QByteArray::number(filter.size()) + '%' + filter;
+  const QByteArray filters = chain.filterList();
+  QByteArray options = "af=%" + QByteArray::number(filters.size()) + '%' + filters;
   if (startAt)
     options += ",start=" + QByteArray::number(seconds(*startAt), 'f', 3);
   return options;
@@ -443,7 +435,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   }
 
   const QByteArray address = mpvAddress(source);
-  const QByteArray options = fileOptions(gainDb_, startAt);
+  const QByteArray options = fileOptions(wantedChain(), startAt);
   session_->setFlag("pause", true);
   const std::uint64_t tag = expectReply([this, mine](const mpv_event& reply) {
     if (opening_.number != mine)
@@ -459,7 +451,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
     queued_.clear();
     queueNext();
   });
-  appliedGainDb_ = gainDb_;
+  appliedChain_ = wantedChain();
   if (const int refused = session_->loadFile(tag, address.constData(), "replace", options.constData()); refused < 0) {
     replies_.remove(tag);
     opening_.failure = errorText(*session_, refused);
@@ -486,7 +478,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   opening_ = {};
   if (endInDoubt_)
     queueNext();
-  applyGain();  // a change asked for while it loaded
+  applySound();  // a change asked for while it loaded
   handBackFreedMemory();  // the song before is gone now
   Q_EMIT stateChanged();
   co_return duration_;
@@ -515,18 +507,44 @@ void MpvAudioPlayer::setGain(double decibels)
   gainDb_ = decibels;
   // Audio being opened keeps the gain it was sent with until it has loaded.
   if (holding_ && opening_.number == 0)
-    applyGain();
+    applySound();
 }
 
-void MpvAudioPlayer::applyGain()
+void MpvAudioPlayer::setEqualisation(std::optional<Equalisation> equalisation)
 {
-  if (gainDb_ == appliedGainDb_)
+  if (equalisation == equalisation_)
     return;
-  appliedGainDb_ = gainDb_;
+  equalisation_ = std::move(equalisation);
+  if (!session_ || !holding_)
+    return;
+  if (opening_.number == 0)
+    applySound();
+  // The hint waiting in libmpv's playlist was given the equaliser as it was.
   if (!queued_.isEmpty())
-    gainWrittenWhileQueued_ = true;
-  // The audio playing now changes at once; its per-file setting is replaced for the rest of it.
-  session_->setText("af", levellingFilter(gainDb_).constData());
+    queueNext();
+}
+
+SoundChain MpvAudioPlayer::wantedChain() const { return {gainDb_, equalisation_}; }
+
+void MpvAudioPlayer::applySound()
+{
+  const SoundChain wanted = wantedChain();
+  if (wanted == appliedChain_)
+    return;
+  if (!queued_.isEmpty())
+    soundWrittenWhileQueued_ = true;
+  const auto commands = appliedChain_ ? wanted.commandsFrom(*appliedChain_) : std::nullopt;
+  appliedChain_ = wanted;
+  if (commands) {
+    // The filters take the new values as they play: no gap, no restart of the chain. libmpv
+    // answers with an error when any filter of a step ignores the command, though the one it is
+    // meant for took it.
+    for (const FilterCommand& change : *commands)
+      session_->command(0, {"af-command", change.label.constData(), change.command.constData(), change.argument.constData()});
+    return;
+  }
+  // A chain of other steps replaces the audio's per-file setting for the rest of it.
+  session_->setText("af", wanted.filterList().constData());
 }
 
 void MpvAudioPlayer::setNext(std::optional<NextAudio> next)
@@ -564,8 +582,8 @@ void MpvAudioPlayer::queueNext()
     if (const auto entry = entryOf(result->result))
       queued_.insert(*entry, next);
   });
-  const QByteArray options = fileOptions(next.gainDb);
-  gainWrittenWhileQueued_ = false;
+  const QByteArray options = fileOptions(SoundChain{next.gainDb, equalisation_});
+  soundWrittenWhileQueued_ = false;
   // A hint that libmpv refuses is no loss: the song opens in full when its turn comes.
   if (session_->loadFile(tag, address.constData(), "append", options.constData()) < 0)
     replies_.remove(tag);
@@ -581,8 +599,9 @@ void MpvAudioPlayer::crossInto(const NextAudio& next)
   endInDoubt_ = false;
   endCheck_ = 0;
   gainDb_ = next.gainDb;
-  appliedGainDb_ = std::exchange(gainWrittenWhileQueued_, false) ? std::nan("") : next.gainDb;
-  applyGain();
+  appliedChain_ = std::exchange(soundWrittenWhileQueued_, false) ? std::nullopt
+                                                                : std::optional(SoundChain{next.gainDb, equalisation_});
+  applySound();
   engine_.ended = false;
   crossing_ = true;
   handBackFreedMemory();

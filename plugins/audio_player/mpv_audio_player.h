@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mpv_session.h"
+#include "sound_chain.h"
 
 #include "core/platform/audio_player.h"
 
@@ -40,6 +41,7 @@ public:
   void setVolume(double volume) override;
   void setSpeed(double speed) override;
   void setGain(double decibels) override;
+  void setEqualisation(std::optional<Equalisation> equalisation) override;
   void setNext(std::optional<NextAudio> next) override;
 
   PlayerState state() const override;
@@ -104,8 +106,10 @@ private:
   // Puts the hint behind the current audio in libmpv's playlist, in place of an older one.
   void queueNext();
   void crossInto(const NextAudio& next);
-  // Gives the audio playing now the wanted gain, unless it already has it.
-  void applyGain();
+  // Gives the audio playing now the wanted gain and equaliser, unless it already has them.
+  void applySound();
+  // The levelling gain and the equaliser the audio held is to play with.
+  SoundChain wantedChain() const;
   // Reports of libmpv are about the audio the service shows, not one it is leaving.
   bool reportsAreCurrent() const;
 
@@ -134,10 +138,11 @@ private:
   double volume_ = 1.0;
   double speed_ = 1.0;
   double gainDb_ = 0.0;         // wanted for the audio held
-  double appliedGainDb_ = 0.0;  // what libmpv plays that audio with
-  // A gain written while a hint waited in libmpv's playlist may have reached the hint's audio
+  std::optional<Equalisation> equalisation_;
+  std::optional<SoundChain> appliedChain_;  // what libmpv plays the audio held with; none: not known
+  // A chain written while a hint waited in libmpv's playlist may have reached the hint's audio
   // instead, if libmpv had begun it before its start was reported.
-  bool gainWrittenWhileQueued_ = false;
+  bool soundWrittenWhileQueued_ = false;
   NowPlayingItem nowPlaying_;
   std::optional<NextAudio> next_;
   QHash<std::int64_t, NextAudio> queued_;  // libmpv's playlist entries made from hints

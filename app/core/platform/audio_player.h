@@ -1,5 +1,6 @@
 #pragma once
 
+#include "equalisation.h"
 #include "platform_export.h"
 
 #include <QObject>
@@ -73,6 +74,9 @@ public:
   // The levelling gain in dB of the loaded audio and of what opens after it, until changed; apart
   // from the volume, which stays the listener's.
   virtual void setGain(double decibels) = 0;
+  // The equaliser after the levelling gain, for the loaded audio (heard at once, without a gap)
+  // and what opens after it; none: off.
+  virtual void setEqualisation(std::optional<Equalisation> equalisation) = 0;
   // What follows when the current audio ends, so that it starts without a gap; none: playback
   // stops at the end. A newer hint replaces the older one; a hint outlives opens until replaced.
   virtual void setNext(std::optional<NextAudio> next) = 0;

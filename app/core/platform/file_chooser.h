@@ -11,7 +11,7 @@
 
 namespace orvane {
 
-enum class FileKind { Audio, Image };
+enum class FileKind { Audio, Image, Text };
 
 class ORVANE_PLATFORM_EXPORT FileChooser : public QObject {
   Q_OBJECT

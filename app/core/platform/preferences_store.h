@@ -2,6 +2,7 @@
 
 #include "platform_export.h"
 
+#include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,10 @@ public:
   virtual std::optional<QStringList> getStringList(const QString& key) const = 0;
   virtual void setString(const QString& key, const QString& value) = 0;
   virtual void setStringList(const QString& key, const QStringList& value) = 0;
+  // A structured value as it is kept, for settings that other tools read and write too; undefined
+  // when there is none.
+  virtual QJsonValue getJson(const QString& key) const = 0;
+  virtual void setJson(const QString& key, const QJsonValue& value) = 0;
   virtual void remove(const QString& key) = 0;
 };
 

@@ -21,4 +21,6 @@ QCoro::Task<std::optional<QString>> pickAudio(FileChooser& chooser) { return pic
 
 QCoro::Task<std::optional<QString>> pickImage(FileChooser& chooser) { return pick(chooser, FileKind::Image); }
 
+QCoro::Task<std::optional<QString>> pickText(FileChooser& chooser) { return pick(chooser, FileKind::Text); }
+
 }  // namespace orvane

@@ -70,6 +70,34 @@ TEST_F(RealPlayer, OpensAFileReportsItsLengthPlaysSeeksAndEnds)
   ASSERT_TRUE(runUntil([&] { return player.state().processing == ProcessingState::Completed; }));
 }
 
+// The equaliser set, moved band by band and turned off while a song plays: the song plays on
+// throughout, from where it was, with no error.
+TEST_F(RealPlayer, TheEqualiserChangesWhileTheSongPlaysOn)
+{
+  QStringList errors;
+  QObject::connect(&player, &AudioPlayer::errorOccurred, [&](int, const QString& message) { errors << message; });
+  finished(player.open(QUrl::fromLocalFile(songFile), 0ms, {QStringLiteral("s"), QStringLiteral("Title"), {}, {}}));
+  player.play();
+  ASSERT_TRUE(runUntil([&] { return player.state().sounds() && player.position() > 200ms; }));
+
+  Equalisation equalisation{-6, {}};
+  for (const double centre : {31.0, 62.0, 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0, 16000.0})
+    equalisation.filters.append({EqualiserFilter::Type::Peak, centre, 0, 1.41});
+  player.setEqualisation(equalisation);
+  for (int step = 0; step < 10; ++step) {
+    const auto before = player.position();
+    equalisation.filters[step].gainDb = step % 2 ? -6 : 6;
+    player.setEqualisation(equalisation);
+    ASSERT_TRUE(runUntil([&] { return player.position() > before + 50ms; })) << "step " << step;
+    EXPECT_TRUE(player.state().sounds()) << "step " << step;
+  }
+  const auto before = player.position();
+  player.setEqualisation(std::nullopt);
+  ASSERT_TRUE(runUntil([&] { return player.position() > before + 50ms; }));
+  EXPECT_TRUE(player.state().sounds());
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 // The queue gives the hint before the open when a song is picked, and after it when the song
 // after becomes known later (a join, a change to the queue).
 // While the engine starts (a fresh player's first open waits for libmpv to load), the hint waits

@@ -24,6 +24,7 @@ public:
   double currentVolume = 1.0;
   double currentSpeed = 1.0;
   double gainDb = 0.0;
+  std::optional<Equalisation> equalisation;
   NowPlayingItem item;
   std::optional<NextAudio> hint;
 
@@ -101,6 +102,7 @@ public:
   }
   void setNext(std::optional<NextAudio> next) override { hint = std::move(next); }
   void setGain(double decibels) override { gainDb = decibels; }
+  void setEqualisation(std::optional<Equalisation> set) override { equalisation = std::move(set); }
   PlayerState state() const override { return currentState; }
   std::chrono::milliseconds position() const override { return currentPosition; }
   std::optional<std::chrono::milliseconds> duration() const override { return durationToReport; }

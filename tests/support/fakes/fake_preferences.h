@@ -3,6 +3,7 @@
 #include "core/platform/preferences_store.h"
 
 #include <QHash>
+#include <QJsonValue>
 #include <QVariant>
 
 #include <stdexcept>
@@ -33,6 +34,15 @@ public:
   void setStringList(const QString& key, const QStringList& value) override
   {
     change([&] { values.insert(key, value); });
+  }
+  QJsonValue getJson(const QString& key) const override
+  {
+    const QVariant value = values.value(key);
+    return value.isValid() ? QJsonValue::fromVariant(value) : QJsonValue(QJsonValue::Undefined);
+  }
+  void setJson(const QString& key, const QJsonValue& value) override
+  {
+    change([&] { values.insert(key, value.toVariant()); });
   }
   void remove(const QString& key) override { change([&] { values.remove(key); }); }
 

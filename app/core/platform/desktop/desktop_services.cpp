@@ -31,9 +31,11 @@ QCoro::Task<std::optional<QString>> DialogFileChooser::chooseFile(FileKind kind)
   // dialog gone by then would never deliver, leaving the choice unanswered.
   std::unique_ptr<QFileDialog, DeleteLater> dialog(new QFileDialog);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setNameFilter(kind == FileKind::Audio
-                            ? QStringLiteral("Audio (*.mp3 *.m4a *.aac *.flac *.ogg *.opus *.wav)")
-                            : QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
+  switch (kind) {
+  case FileKind::Audio: dialog->setNameFilter(QStringLiteral("Audio (*.mp3 *.m4a *.aac *.flac *.ogg *.opus *.wav)")); break;
+  case FileKind::Image: dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)")); break;
+  case FileKind::Text: dialog->setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All files (*)")}); break;
+  }
   dialog->open();
   const int result = co_await qCoro(dialog.get(), &QFileDialog::finished);
   const QStringList files = dialog->selectedFiles();

@@ -66,6 +66,15 @@ void JsonFilePreferences::setStringList(const QString& key, const QStringList& v
   save(next);
 }
 
+QJsonValue JsonFilePreferences::getJson(const QString& key) const { return values_.value(key); }
+
+void JsonFilePreferences::setJson(const QString& key, const QJsonValue& value)
+{
+  QJsonObject next = values_;
+  next.insert(key, value);
+  save(next);
+}
+
 void JsonFilePreferences::remove(const QString& key)
 {
   if (!values_.contains(key))

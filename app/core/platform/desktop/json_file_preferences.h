@@ -17,6 +17,8 @@ public:
   std::optional<QStringList> getStringList(const QString& key) const override;
   void setString(const QString& key, const QString& value) override;
   void setStringList(const QString& key, const QStringList& value) override;
+  QJsonValue getJson(const QString& key) const override;
+  void setJson(const QString& key, const QJsonValue& value) override;
   void remove(const QString& key) override;
 
 private:

@@ -37,6 +37,7 @@ public:
   void setVolume(double) override {}
   void setSpeed(double) override {}
   void setGain(double) override {}
+  void setEqualisation(std::optional<Equalisation>) override {}
   void setNext(std::optional<NextAudio>) override {}
   PlayerState state() const override { return {}; }
   std::chrono::milliseconds position() const override { return {}; }

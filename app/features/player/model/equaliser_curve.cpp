@@ -78,6 +78,13 @@ double preampDb(const EqualiserSettings& settings)
   return settings.preampDb.value_or(automaticPreampDb(settings.filters));
 }
 
+std::optional<Equalisation> equalisation(const EqualiserSettings& settings)
+{
+  if (!settings.on)
+    return std::nullopt;
+  return Equalisation{preampDb(settings), settings.filters};
+}
+
 QList<QPointF> points(const EqualiserSettings& settings, int count)
 {
   const double preamp = preampDb(settings);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPointF>
 
+#include <optional>
+
 namespace orvane::EqualiserCurve {
 
 // The filters run at this rate in the player; the curve is computed for it.
@@ -18,6 +20,9 @@ double gainDb(const QList<EqualiserFilter>& filters, double frequencyHz);
 double automaticPreampDb(const QList<EqualiserFilter>& filters);
 // The preamp in effect: the one set, or the automatic one.
 double preampDb(const EqualiserSettings& settings);
+
+// What the player is to do: the filters after the preamp in effect; none when the equaliser is off.
+std::optional<Equalisation> equalisation(const EqualiserSettings& settings);
 
 // The curve to draw: (frequency in Hz, gain in dB with the preamp) at points spaced evenly on a
 // logarithmic axis from 20 Hz to 20 kHz.

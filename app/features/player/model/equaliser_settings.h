@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/equalisation.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -8,17 +10,6 @@
 #include <optional>
 
 namespace orvane {
-
-// One biquad of the equaliser: a peaking filter or a shelf, in the usual (cookbook) forms, a
-// shelf's slope given by its Q like a peak's width.
-struct EqualiserFilter {
-  enum class Type { Peak, LowShelf, HighShelf };
-  Type type = Type::Peak;
-  double frequencyHz = 1000;
-  double gainDb = 0;
-  double q = 1.0;
-  bool operator==(const EqualiserFilter&) const = default;
-};
 
 // This device's equaliser as kept in the preferences under "equaliser": one JSON object that other
 // tools may write too. The ten bands, a preset and an imported correction all land in one form, a

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvane.App
 
-// Where the music plays, its volume and, on this device, its speed and loudness levelling.
+// Where the music plays, its volume and, on this device, its speed, loudness levelling and equaliser.
 BottomSheet {
     id: sheet
 
@@ -200,6 +200,10 @@ BottomSheet {
                         Accessible.description: "Quiet and loud songs play at a similar loudness."
                         onToggled: sound.setLevelsLoudness(checked)
                     }
+                }
+                EqualiserSection {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
                 }
             }
             Item { Layout.preferredHeight: 16 }

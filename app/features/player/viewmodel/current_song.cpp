@@ -1,12 +1,14 @@
 #include "current_song.h"
 
 #include "audio_player_provider.h"
+#include "equaliser_setting.h"
 #include "loudness_setting.h"
 #include "play_queue.h"
 #include "playback_error.h"
 #include "playback_output.h"
 #include "saved_copies.h"
 
+#include "features/player/model/equaliser_curve.h"
 #include "features/player/model/loudness_levelling.h"
 
 #include "core/utils/diagnostics.h"
@@ -83,6 +85,15 @@ std::optional<SongModel> CurrentSong::build()
     if (const auto current = state())
       _player().setGain(_gainFor(*current));
     preloadNext(next_);
+  });
+  // The equaliser is this device's own: it reaches this player and nothing sent to another device.
+  const auto equalise = [this](const EqualiserSettings& settings) {
+    _player().setEqualisation(EqualiserCurve::equalisation(settings));
+  };
+  equalise(ref().read(equaliserSettingProvider));
+  ref().listen(equaliserSettingProvider, [alive, equalise](const EqualiserSettings&, const EqualiserSettings& settings) {
+    if (alive.lock())
+      equalise(settings);
   });
   // A saved copy of the song waiting behind may have come or gone: the player must not be left
   // with a file that is no longer there.

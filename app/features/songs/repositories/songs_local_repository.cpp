@@ -44,4 +44,8 @@ void SongsLocalRepository::saveLevelsLoudness(bool on)
   preferences_.setString(levelLoudnessKey, on ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
+QJsonValue SongsLocalRepository::equaliser() const { return preferences_.getJson(equaliserKey); }
+
+void SongsLocalRepository::saveEqualiser(const QJsonObject& equaliser) { preferences_.setJson(equaliserKey, equaliser); }
+
 }  // namespace orvane

@@ -4,6 +4,8 @@
 
 #include "core/state/state.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -12,11 +14,12 @@ namespace orvane {
 class PreferencesStore;
 
 // What this device keeps about listening, in the preferences: the songs each user played last,
-// and whether songs play levelled to one loudness.
+// whether songs play levelled to one loudness, and the equaliser.
 class SongsLocalRepository {
 public:
   static inline const QString recentSongsKeyPrefix = QStringLiteral("recent_songs_");
   static inline const QString levelLoudnessKey = QStringLiteral("level-loudness");
+  static inline const QString equaliserKey = QStringLiteral("equaliser");
 
   explicit SongsLocalRepository(PreferencesStore& preferences) : preferences_(preferences) {}
 
@@ -27,6 +30,10 @@ public:
   // On unless turned off. Saving throws std::runtime_error when the preferences cannot be written.
   bool levelsLoudness() const;
   void saveLevelsLoudness(bool on);
+  // The equaliser as kept (other tools may write it too); undefined when there is none. Saving
+  // throws like saveLevelsLoudness.
+  QJsonValue equaliser() const;
+  void saveEqualiser(const QJsonObject& equaliser);
 
 private:
   PreferencesStore& preferences_;

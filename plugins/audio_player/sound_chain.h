@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/platform/equalisation.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <optional>
+
+namespace orvane {
+
+// One change sent to a filter of libmpv's chain as it plays: "af-command" label, command, argument.
+struct FilterCommand {
+  QByteArray label;
+  QByteArray command;
+  QByteArray argument;
+  bool operator==(const FilterCommand&) const = default;
+};
+
+// What libmpv's audio filters do to the sound: the levelling gain first, then the equaliser's
+// preamp and filters.
+struct SoundChain {
+  double levellingDb = 0;
+  std::optional<Equalisation> equaliser;
+  bool operator==(const SoundChain&) const = default;
+
+  // libmpv's "af" value: empty when the chain changes nothing. Each step is a labelled filter of
+  // its own, which a later change reaches with "af-command".
+  QByteArray filterList() const;
+  // The commands that turn the chain from into this one while it plays (a new list would rebuild
+  // the chain and break the sound off); none when the steps differ and only a new list will do.
+  std::optional<QList<FilterCommand>> commandsFrom(const SoundChain& from) const;
+};
+
+}  // namespace orvane
