@@ -53,7 +53,9 @@ QByteArray fileOptions(const SoundChain& chain, std::optional<std::chrono::milli
 {
   const QByteArray filters = chain.filterList();
   QByteArray options = "af=%" + QByteArray::number(filters.size()) + '%' + filters;
-  if (startAt)
+  // Not at 0: libmpv would seek there, which costs a stream a second request, and what it had
+  // read when that request is refused.
+  if (startAt && *startAt > std::chrono::milliseconds(0))
     options += ",start=" + QByteArray::number(seconds(*startAt), 'f', 3);
   return options;
 }
@@ -222,7 +224,7 @@ void MpvAudioPlayer::onEvent(const mpv_event& event)
     // waits until it has been heard (see queueNext); switched before this, libmpv would have
     // reopened the output for it, a gap in the join.
     if (std::exchange(crossing_, false) && !next_)
-      session_->setText("gapless-audio", "no");
+      setGapless(false);
     break;
   case MPV_EVENT_END_FILE: onEndOfFile(*static_cast<const mpv_event_end_file*>(event.data)); break;
   default: break;
@@ -321,7 +323,7 @@ void MpvAudioPlayer::checkReadEnd()
     // (confirmEnd) tells the two apart, so this once the next song follows after a gap. An open
     // still loading takes the hint out when it is done.
     endInDoubt_ = true;
-    if (opening_.number == 0)
+    if (opening_.number == 0 && next_)
       queueNext();
   });
   session_->query(tag, "demuxer-cache-state", MPV_FORMAT_NODE);
@@ -476,7 +478,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   if (mine != openCount_)
     throw LoadInterrupted();
   opening_ = {};
-  if (endInDoubt_)
+  if (endInDoubt_ && next_)
     queueNext();
   applySound();  // a change asked for while it loaded
   handBackFreedMemory();  // the song before is gone now
@@ -569,10 +571,10 @@ void MpvAudioPlayer::queueNext()
     // been heard. Right after a cross that waits for the new audio to start (see
     // MPV_EVENT_PLAYBACK_RESTART).
     if (!crossing_)
-      session_->setText("gapless-audio", "no");
+      setGapless(false);
     return;
   }
-  session_->setText("gapless-audio", "weak");
+  setGapless(true);
   const NextAudio next = *next_;
   const QByteArray address = mpvAddress(next.source);
   const std::uint64_t tag = expectReply([this, next](const mpv_event& reply) {
@@ -587,6 +589,17 @@ void MpvAudioPlayer::queueNext()
   // A hint that libmpv refuses is no loss: the song opens in full when its turn comes.
   if (session_->loadFile(tag, address.constData(), "append", options.constData()) < 0)
     replies_.remove(tag);
+}
+
+void MpvAudioPlayer::setGapless(bool on)
+{
+  // Written only when it changes: libmpv re-reads the output's setting on every write, and one
+  // that came while it drained the output at a stream's broken end kept the end from ever being
+  // reported.
+  if (on == gapless_)
+    return;
+  gapless_ = on;
+  session_->setText("gapless-audio", on ? "weak" : "no");
 }
 
 void MpvAudioPlayer::crossInto(const NextAudio& next)

@@ -106,6 +106,8 @@ private:
   // Puts the hint behind the current audio in libmpv's playlist, in place of an older one.
   void queueNext();
   void crossInto(const NextAudio& next);
+  // libmpv's "gapless-audio": weak while an entry waits to go on into, no otherwise.
+  void setGapless(bool on);
   // Gives the audio playing now the wanted gain and equaliser, unless it already has them.
   void applySound();
   // The levelling gain and the equaliser the audio held is to play with.
@@ -126,7 +128,8 @@ private:
   Engine engine_;
   Opening opening_;
   bool holding_ = false;  // some audio is opened (or being opened)
-  bool crossing_ = false;  // into a hint's audio, whose playback has not yet started on the output
+  bool crossing_ = false;
+  bool gapless_ = true;  // as the session starts  // into a hint's audio, whose playback has not yet started on the output
   std::int64_t playingEntry_ = 0;
   bool holdingStream_ = false;  // the audio held is read over the network
   bool endInDoubt_ = false;     // see checkReadEnd
