@@ -27,6 +27,11 @@ constexpr std::chrono::milliseconds endTolerance{2000};
 // after it; a stream that broke off stops well before its size.
 constexpr std::int64_t endSlackBytes = 64 * 1024;
 
+// How often playback is looked at once its stream has been read to an end in doubt, and how near
+// that end it must stand.
+constexpr std::chrono::milliseconds endWatchInterval{500};
+constexpr std::chrono::milliseconds endWatchSlack{500};
+
 // Tags of the observed properties.
 enum Observed : std::uint64_t { Pause = 1, EndReached, CacheWait, CacheIdle, TimePos, Duration, AudioOutput };
 
@@ -108,7 +113,11 @@ private:
 
 }  // namespace
 
-MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent) {}
+MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent)
+{
+  endWatch_.setInterval(endWatchInterval);
+  connect(&endWatch_, &QTimer::timeout, this, &MpvAudioPlayer::watchEnd);
+}
 
 MpvAudioPlayer::~MpvAudioPlayer()
 {
@@ -210,8 +219,10 @@ void MpvAudioPlayer::onEvent(const mpv_event& event)
   case MPV_EVENT_FILE_LOADED:
     if (opening_.entry != 0 && playingEntry_ == opening_.entry)
       opening_.loaded = true;
-    else if (crossing_ && holding_ && opening_.number == 0)
+    else if (crossing_ && holding_ && opening_.number == 0) {
       checkCrossedAudio();
+      askLength();
+    }
     // A reader that stopped before its audio was the one reported on (read ahead, or before the
     // open learnt its entry) reports no change later.
     if (engine_.readerIdle && holdingStream_ && reportsAreCurrent())
@@ -304,14 +315,14 @@ bool MpvAudioPlayer::endedShort() const
 
 void MpvAudioPlayer::checkReadEnd()
 {
-  const std::int64_t entry = playingEntry_;
+  const quint64 audio = heldAudio_;
   // Its own length, asked with it: the one reported may not have arrived yet for new audio.
   auto length = std::make_shared<std::optional<double>>();
   session_->query(expectReply([length](const mpv_event& reply) { *length = doubleReply(reply); }), "duration",
                   MPV_FORMAT_DOUBLE);
-  const std::uint64_t tag = expectReply([this, entry, length](const mpv_event& reply) {
+  const std::uint64_t tag = expectReply([this, audio, length](const mpv_event& reply) {
     const mpv_node* cache = nodeReply(reply);
-    if (!cache || !*length || !holding_ || playingEntry_ != entry || endInDoubt_)
+    if (!cache || !*length || !holding_ || heldAudio_ != audio || endInDoubt_)
       return;
     const mpv_node* atEnd = nodeValue(*cache, "eof");
     const mpv_node* readTo = nodeValue(*cache, "cache-end");
@@ -323,23 +334,44 @@ void MpvAudioPlayer::checkReadEnd()
     // (confirmEnd) tells the two apart, so this once the next song follows after a gap. An open
     // still loading takes the hint out when it is done.
     endInDoubt_ = true;
+    readTo_ = fromSeconds(readTo->u.double_);
+    stillAt_.reset();
+    endWatch_.start();
     if (opening_.number == 0 && next_)
       queueNext();
   });
   session_->query(tag, "demuxer-cache-state", MPV_FORMAT_NODE);
 }
 
+void MpvAudioPlayer::watchEnd()
+{
+  if (!holding_ || !endInDoubt_ || opening_.number != 0 || engine_.ended) {
+    endWatch_.stop();
+    return;
+  }
+  if (engine_.paused || endCheck_ != 0)
+    return;
+  // Playback that has used up what was read and stands still: libmpv may wait there for ever for
+  // its output to drain (seen with a PulseAudio output after an underrun), never reporting the end.
+  const bool stands = stillAt_ == position_ && position_ >= readTo_ - endWatchSlack;
+  stillAt_ = position_;
+  if (stands) {
+    endWatch_.stop();
+    confirmEnd();
+  }
+}
+
 void MpvAudioPlayer::confirmEnd()
 {
-  const std::int64_t entry = playingEntry_;
+  const quint64 audio = heldAudio_;
   const std::uint64_t check = ++lastTag_;
   endCheck_ = check;
   // Both asked at once: libmpv answers in order, so the position is known when the size comes.
   auto decodedTo = std::make_shared<std::optional<std::int64_t>>();
   session_->query(expectReply([decodedTo](const mpv_event& reply) { *decodedTo = integerReply(reply); }),
                   "stream-pos", MPV_FORMAT_INT64);
-  const std::uint64_t tag = expectReply([this, entry, check, decodedTo](const mpv_event& reply) {
-    if (endCheck_ != check || !holding_ || opening_.number != 0 || playingEntry_ != entry)
+  const std::uint64_t tag = expectReply([this, audio, check, decodedTo](const mpv_event& reply) {
+    if (endCheck_ != check || !holding_ || opening_.number != 0 || heldAudio_ != audio)
       return;
     endCheck_ = 0;
     const std::optional<std::int64_t> size = integerReply(reply);
@@ -352,13 +384,27 @@ void MpvAudioPlayer::confirmEnd()
   session_->query(tag, "file-size", MPV_FORMAT_INT64);
 }
 
+void MpvAudioPlayer::askLength()
+{
+  // libmpv reports a length only when it differs from the one before: audio as long as the one it
+  // went on from (a song repeated) would be left showing none.
+  const quint64 audio = heldAudio_;
+  const std::uint64_t tag = expectReply([this, audio](const mpv_event& reply) {
+    const std::optional<double> length = doubleReply(reply);
+    if (!length || *length <= 0 || duration_ || !holding_ || opening_.number != 0 || heldAudio_ != audio)
+      return;
+    duration_ = fromSeconds(*length);
+  });
+  session_->query(tag, "duration", MPV_FORMAT_DOUBLE);
+}
+
 void MpvAudioPlayer::checkCrossedAudio()
 {
   // A stream that broke off while it was opened ahead leaves libmpv without its size, and with a
   // length guessed from what came, which it would play as if it were all.
-  const std::int64_t entry = playingEntry_;
-  const std::uint64_t tag = expectReply([this, entry](const mpv_event& reply) {
-    if (reply.error >= 0 || !holding_ || opening_.number != 0 || playingEntry_ != entry)
+  const quint64 audio = heldAudio_;
+  const std::uint64_t tag = expectReply([this, audio](const mpv_event& reply) {
+    if (reply.error >= 0 || !holding_ || opening_.number != 0 || heldAudio_ != audio)
       return;
     duration_.reset();
     breakOff(MPV_ERROR_GENERIC, streamBrokeOff);
@@ -393,6 +439,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
                                                                             NowPlayingItem item)
 {
   const quint64 mine = ++openCount_;
+  ++heldAudio_;
   settle();  // an older open still waiting learns that it was overtaken
   const PlayerState stateBefore = state();
   opening_ = Opening{};
@@ -401,6 +448,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> MpvAudioPlayer::open(QUrl 
   engine_.paused = true;  // asked for below; libmpv reports only a change
   holdingStream_ = !source.isLocalFile();
   endInDoubt_ = false;
+  endWatch_.stop();
   endCheck_ = 0;
   // Nor has the new audio ended: the end of the audio it replaces would otherwise keep the hint
   // out of libmpv's playlist until libmpv reports leaving that end, which may come after the
@@ -608,8 +656,10 @@ void MpvAudioPlayer::crossInto(const NextAudio& next)
   next_.reset();
   queued_.clear();
   nowPlaying_ = next.item;
+  ++heldAudio_;
   holdingStream_ = !next.source.isLocalFile();
   endInDoubt_ = false;
+  endWatch_.stop();
   endCheck_ = 0;
   gainDb_ = next.gainDb;
   appliedChain_ = std::exchange(soundWrittenWhileQueued_, false) ? std::nullopt
@@ -640,10 +690,12 @@ void MpvAudioPlayer::pause()
 void MpvAudioPlayer::stop()
 {
   ++openCount_;
+  ++heldAudio_;
   const PlayerState stateBefore = state();
   holding_ = false;
   opening_ = {};
   endCheck_ = 0;
+  endWatch_.stop();
   if (session_) {
     session_->setFlag("pause", true);
     session_->command(0, {"stop"});

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -92,8 +93,12 @@ private:
   // Audio held at an end short of its length: a stream read to its last bytes ended there; one
   // that stopped well before its size broke off.
   void confirmEnd();
+  // Confirms an end in doubt where playback stands still at it without libmpv reporting the end.
+  void watchEnd();
   // Asks whether the audio crossed into arrived whole while it was opened ahead of its turn.
   void checkCrossedAudio();
+  // Fills in the length of the audio crossed into, when libmpv reports none.
+  void askLength();
   // The audio held is lost where it broke: that stays the position, for an open there, and
   // nothing else plays on in its place.
   void breakOff(int code, const QString& reason);
@@ -131,9 +136,15 @@ private:
   bool crossing_ = false;
   bool gapless_ = true;  // as the session starts  // into a hint's audio, whose playback has not yet started on the output
   std::int64_t playingEntry_ = 0;
+  // Counts the audio held (opened, crossed into, or let go of): a reply about one is not applied
+  // to the next, which libmpv may not have reported starting yet.
+  quint64 heldAudio_ = 0;
   bool holdingStream_ = false;  // the audio held is read over the network
   bool endInDoubt_ = false;     // see checkReadEnd
-  std::uint64_t endCheck_ = 0;  // the end being checked by confirmEnd, while libmpv stays there
+  std::uint64_t endCheck_ = 0;
+  std::chrono::milliseconds readTo_{0};  // where the reader stopped, for an end in doubt
+  std::optional<std::chrono::milliseconds> stillAt_;
+  QTimer endWatch_;  // the end being checked by confirmEnd, while libmpv stays there
   int seeksUnanswered_ = 0;
   bool seekLanding_ = false;  // positions reported before a seek is done are stale
   std::chrono::milliseconds position_{0};

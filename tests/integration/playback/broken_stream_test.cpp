@@ -25,6 +25,7 @@
 #include "support/server_thread.h"
 #include "support/virtual_clock.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -152,7 +153,9 @@ TEST_P(BreakingStream, KeepsTheSongPausedWhereItBrokeAndPlayGoesOnFromThere)
   playing.take();
 
   ASSERT_TRUE(runUntil([&] { return container.read(playbackErrorProvider).has_value(); }, breakWaitMs))
-      << "the break was never reported; the current song is " << currentId().toStdString();
+      << "the break was never reported; the current song is " << currentId().toStdString() << ", at "
+      << player->position().count() << " ms, playing: " << player->state().playing
+      << ", completed: " << (player->state().processing == ProcessingState::Completed);
   EXPECT_EQ(container.read(playbackErrorProvider)->message, CurrentSong::playbackStopped);
   EXPECT_EQ(currentId(), c.broken) << "the broken song stays current";
   EXPECT_FALSE(player->state().playing);
@@ -178,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BreakCase{"NothingFollows", {QStringLiteral("long")}, QStringLiteral("long"), 1.0 / 6, 2s},
         BreakCase{"TheNextSongWaits", {QStringLiteral("long"), QStringLiteral("short")}, QStringLiteral("long"), 1.0 / 6, 2s},
+        // It breaks while it plays: playback catches up with the reader, which gives up later.
+        BreakCase{"WhilePlaying", {QStringLiteral("long")}, QStringLiteral("long"), 0.75, 9s},
         // Its stream broke while the song before played: when its turn comes, it has not begun.
         BreakCase{"TheSongCrossedInto", {QStringLiteral("long"), QStringLiteral("vorbis")}, QStringLiteral("vorbis"), 0.5, 0s}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -213,6 +218,22 @@ TEST_F(BrokenStream, AnEndBeforeAnEstimatedLengthIsNoBreak)
   EXPECT_FALSE(container.read(playbackErrorProvider).has_value()) << "a whole song was taken for a break";
   EXPECT_EQ(currentId(), QStringLiteral("short"));
   EXPECT_TRUE(runUntil([&] { return player->state().sounds(); }));
+}
+
+// The song crossed into shows its length, also when it is as long as the one before (here, itself
+// again under "repeat one").
+TEST_F(BrokenStream, TheSongCrossedIntoShowsItsLength)
+{
+  container.readHolder(playQueueProvider)->setRepeat(QueueRepeat::one);
+  auto playing = playQueue({QStringLiteral("short")});
+  ASSERT_TRUE(playing.finish(breakWaitMs));
+  playing.take();
+  ASSERT_TRUE(runUntil([&] { return player->duration().has_value(); }));
+  QSignalSpy advanced(player.get(), &AudioPlayer::advanced);
+  ASSERT_TRUE(runUntil([&] { return advanced.count() == 1; }, breakWaitMs));
+  ASSERT_TRUE(runUntil([&] { return player->position() > 500ms; }));
+  ASSERT_TRUE(player->duration().has_value()) << "0:00 shown as the length of the song playing";
+  EXPECT_NEAR(double(player->duration()->count()), double(songs.value(QStringLiteral("short")).length.count()), 500.0);
 }
 
 }  // namespace
