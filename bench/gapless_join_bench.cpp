@@ -68,6 +68,10 @@ public:
   void setVolume(double volume) override { player_->setVolume(volume); }
   void setSpeed(double speed) override { player_->setSpeed(speed); }
   void setGain(double decibels) override { player_->setGain(decibels); }
+  void setEqualisation(std::optional<Equalisation> equalisation) override
+  {
+    player_->setEqualisation(std::move(equalisation));
+  }
   void setNext(std::optional<NextAudio>) override {}
   PlayerState state() const override { return player_->state(); }
   std::chrono::milliseconds position() const override { return player_->position(); }

@@ -13,6 +13,7 @@
 #include "support/encoded_audio.h"
 #include "support/event_loop.h"
 #include "support/pending.h"
+#include "support/mono_wav.h"
 #include "support/sink_recording.h"
 
 #include <QFile>
@@ -38,24 +39,6 @@ struct Song {
   const char* level;  // ffmpeg's volume filter on its sine source (1/8 of full scale)
 };
 
-// The recording as a mono 16-bit WAV, which the server's meter reads.
-QString recordedWav(const std::vector<float>& recording, const QString& wav)
-{
-  QByteArray samples(qsizetype(recording.size()) * 2, Qt::Uninitialized);
-  for (size_t i = 0; i < recording.size(); ++i) {
-    const auto sample = static_cast<qint16>(std::lround(std::clamp(recording[i], -1.0f, 1.0f) * 32767.0f));
-    qToLittleEndian(sample, samples.data() + i * 2);
-  }
-  const auto le32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
-  const auto le16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
-  QFile out(wav);
-  out.open(QIODevice::WriteOnly);
-  out.write("RIFF" + le32(quint32(36 + samples.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
-            le32(bench::sinkRate) + le32(bench::sinkRate * 2) + le16(2) + le16(16) + "data" +
-            le32(quint32(samples.size())) + samples);
-  return wav;
-}
-
 // Plays the file to its end with the given gain and gives the loudness of what was heard.
 std::optional<double> heardLoudness(MpvAudioPlayer& player, const QString& file, double gainDb, const QString& folder)
 {
@@ -66,7 +49,7 @@ std::optional<double> heardLoudness(MpvAudioPlayer& player, const QString& file,
   player.play();
   testing::runUntil([&] { return player.state().processing == ProcessingState::Completed; });
   testing::runUntil([] { return false; }, 300);  // the last of it leaves the sink
-  return server::probeAudio(recordedWav(recording.stop(), folder + QStringLiteral("/heard.wav")), longestMs).loudnessLufs;
+  return server::probeAudio(bench::writeMonoWav(recording.stop(), bench::sinkRate, folder + QStringLiteral("/heard.wav")), longestMs).loudnessLufs;
 }
 
 }  // namespace
