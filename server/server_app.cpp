@@ -56,7 +56,8 @@ ServerApp::ServerApp(const ServerOptions& options)
             {options.idleConnectionLimit, options.headTimeLimit, options.bodyRateWindow, options.minBodyBytesPerSecond},
             options.trustedProxies),
       connections_(options.connections, options.trustedProxies),
-      loudness_(context_, songs_, options.mediaCheck)
+      loudness_(context_, songs_, options.mediaCheck),
+      tags_(context_, songs_, options.mediaCheck)
 {
   if (!QFileInfo(options.mediaCheck.program).isExecutable())
     throw std::invalid_argument("The program that checks uploads is missing: " + options.mediaCheck.program.toStdString());
@@ -77,6 +78,8 @@ ServerApp::ServerApp(const ServerOptions& options)
   QObject::connect(&purgeTimer_, &QTimer::timeout, [this] { purgeExpired(); });
   purgeTimer_.start();
   loudness_.start();
+  songs_.onTagsPending([this] { tags_.wake(); });
+  tags_.start();
 }
 
 void ServerApp::purgeExpired()

@@ -15,6 +15,7 @@
 #include "http/router.h"
 #include "media/loudness_backfill.h"
 #include "media/media_api.h"
+#include "media/tags_backfill.h"
 #include "playlists/playlist_store.h"
 #include "playlists/playlists_api.h"
 #include "server_context.h"
@@ -115,6 +116,7 @@ private:
   std::unique_ptr<UpgradeGate> gate_;
   QTimer purgeTimer_;
   LoudnessBackfill loudness_;
+  TagsBackfill tags_;
   quint16 port_ = 0;
 };
 
