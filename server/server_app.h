@@ -2,6 +2,8 @@
 
 #include "accounts/account_store.h"
 #include "accounts/accounts_api.h"
+#include "accounts/app_password_store.h"
+#include "accounts/app_passwords_api.h"
 #include "accounts/credential_check.h"
 #include "accounts/reset_code_store.h"
 #include "accounts/second_step_store.h"
@@ -22,6 +24,9 @@
 #include "songs/song_store.h"
 #include "songs/songs_api.h"
 #include "storage/database.h"
+#include "subsonic/library_store.h"
+#include "subsonic/subsonic_api.h"
+#include "subsonic/subsonic_auth.h"
 #include "uploads/uploads_api.h"
 
 #include <QCoreApplication>
@@ -99,6 +104,8 @@ private:
   ResetCodeStore resetCodes_;
   SongStore songs_;
   PlaylistStore playlists_;
+  AppPasswordStore appPasswords_;
+  subsonic::LibraryStore library_;
   // Knows the signed-in user of a request from the sessions.
   Router router_;
   // The routes: each reads its requests, asks the stores, and writes the replies.
@@ -107,6 +114,10 @@ private:
   PlaylistsApi playlistsApi_;
   UploadsApi uploadsApi_;
   MediaApi mediaApi_;
+  AppPasswordsApi appPasswordsApi_;
+  // Other apps (OpenSubsonic) under /rest/.
+  subsonic::Authenticator subsonicAuth_;
+  subsonic::SubsonicApi subsonicApi_;
   // Only on PostgreSQL, where other servers may share the database.
   std::unique_ptr<ChannelRelay> relay_;
   DeviceChannel devices_;
