@@ -33,11 +33,13 @@ int coverSideFor(qint64 asked)
 
 // The stored cover scaled to fit the side, made once and kept beside the covers; the stored cover
 // itself when it is no larger, or when the scaled one cannot be written.
-QString scaledCover(const ServerContext& context, const QString& coverPath, int side)
+QString scaledCover(const ServerContext& context, const QString& coverName, const QString& coverPath, int side)
 {
   const QFileInfo original(coverPath);
-  const QString folder = context.mediaFolder(QStringLiteral("covers-scaled"));
-  const QString scaledPath = folder + u'/' + original.completeBaseName() + u'-' + QString::number(side) + u'.' + original.suffix();
+  const QString scaledPath = scaledCoverPath(context, coverName, side);
+  const QString folder = QFileInfo(scaledPath).path();
+  if (scaledPath.isEmpty())
+    return coverPath;
   if (QFileInfo::exists(scaledPath))
     return scaledPath;
   // The stored covers were written by this server from pixels alone (the media check).
@@ -77,7 +79,7 @@ Response SubsonicApi::coverArt(const Call& call)
   if (path.isEmpty() || !QFileInfo(path).isFile())
     throw NotFound(QStringLiteral("Cover not found"));
   if (const int side = coverSideFor(call.params.number(QStringLiteral("size"), 0, 0, 100'000)); side > 0 && call.params.has(QStringLiteral("size")))
-    path = scaledCover(context_, path, side);
+    path = scaledCover(context_, song.coverFile, path, side);
   return fileResponse(path, contentTypeOf(song.coverFile), {});
 }
 

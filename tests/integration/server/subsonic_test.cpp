@@ -6,7 +6,9 @@
 #include "demo/demo_seeder.h"
 #include "support/server_log.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -350,11 +352,46 @@ TEST_F(Subsonic, StreamsAreTheStoredFilesWithRangesAndCoversAreScaledOnce)
   const QImage scaled = QImage::fromData(small.body);
   ASSERT_FALSE(scaled.isNull());
   EXPECT_EQ(std::max(scaled.width(), scaled.height()), 64);
-  EXPECT_EQ(QDir(dataFolder() + QStringLiteral("/media/covers-scaled")).entryList(QDir::Files).size(), 1);
+  const QString coverName = QFileInfo(appSong[QStringLiteral("thumbnail_url")].toString()).completeBaseName();
+  EXPECT_EQ(QDir(dataFolder() + QStringLiteral("/media/covers-scaled")).entryList({coverName + QStringLiteral("-*")}, QDir::Files).size(), 1);
   EXPECT_EQ(http().get(QStringLiteral("/rest/getCoverArt?id=%1&size=50&").arg(id) + demoAuth).body, small.body) << "made once, kept";
   // An album's cover is its first track's.
   const QJsonObject album = albumNamed(QStringLiteral("Glasshouse"));
   EXPECT_EQ(http().get(QStringLiteral("/rest/getCoverArt?id=%1&").arg(album[QStringLiteral("id")].toString()) + demoAuth).body, fullCover);
+}
+
+TEST_F(Subsonic, ScaledCoversGoWithTheirSong)
+{
+  const Account account = newAccount();
+  const QString auth = tokenAuth(account.email, newAppPassword(account.token).value(QStringLiteral("password")).toString());
+  QImage picture(300, 200, QImage::Format_RGB32);
+  picture.fill(Qt::darkMagenta);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  server::NewSong song;
+  song.ownerId = account.id;
+  song.name = QStringLiteral("Wide cover");
+  song.artist = QStringLiteral("Tester");
+  song.hexCode = QStringLiteral("abcdef");
+  song.audio = "OggS";
+  song.audioExtension = QStringLiteral("ogg");
+  song.cover = png;
+  song.coverExtension = QStringLiteral("png");
+  const QString id = app().songs().create(song);
+
+  const QImage scaled = QImage::fromData(http().get(QStringLiteral("/rest/getCoverArt?size=100&id=%1&").arg(id) + auth).body);
+  EXPECT_EQ(scaled.size(), QSize(128, 85));
+  const QDir cache(dataFolder() + QStringLiteral("/media/covers-scaled"));
+  const auto copiesOf = [&] {
+    const QString cover = app().songs().find(id, account.id).coverFile;
+    return cache.entryList({QFileInfo(cover).completeBaseName() + QStringLiteral("-*")}, QDir::Files).size();
+  };
+  EXPECT_EQ(copiesOf(), 1);
+  const QString coverFile = app().songs().find(id, account.id).coverFile;
+  EXPECT_EQ(http().send("DELETE", QStringLiteral("/song/") + id, {}, account.token).status, 204);
+  EXPECT_TRUE(cache.entryList({QFileInfo(coverFile).completeBaseName() + QStringLiteral("-*")}, QDir::Files).isEmpty());
 }
 
 TEST_F(Subsonic, LyricsAreSyncedFromLrcAndPlainOtherwise)
