@@ -367,9 +367,13 @@ TEST_F(Screens, TheAccountScreenMakesListsAndDeletesPasswordsForOtherApps)
   QObject* confirm = view->rootObject()->findChild<QObject*>(QStringLiteral("deleteAppPasswordDialog"));
   ASSERT_NE(confirm, nullptr);
   ASSERT_TRUE(runUntil([&] { return !make->property("visible").toBool(); }));
-  confirm->setProperty("passwordId", QStringLiteral("p1"));
-  confirm->setProperty("title", QStringLiteral("Delete \"<b>Phone</b>\"?"));
-  QMetaObject::invokeMethod(confirm, "open");
+  // The row's delete button asks first, naming the password; the answer deletes it by its id.
+  QObject* row = lastObjectBelow(view->rootObject(), [](QObject* object) { return object->objectName() == QStringLiteral("appPassword-p1"); });
+  ASSERT_NE(row, nullptr);
+  QObject* deleteButton = lastObjectBelow(row, [](QObject* object) { return object->inherits("QQuickToolButton"); });
+  ASSERT_NE(deleteButton, nullptr);
+  QMetaObject::invokeMethod(deleteButton, "clicked");
+  EXPECT_EQ(confirm->property("title").toString(), QStringLiteral("Delete \"<b>Phone</b>\"?"));
   ASSERT_TRUE(runUntil([&] { return confirm->property("opened").toBool(); }));
   snapshot(QStringLiteral("delete-app-password"));
   peer.script(ScriptedReply::json(204, {}).to(QStringLiteral("/auth/app-passwords/p1")));
