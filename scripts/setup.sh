@@ -17,7 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 wine64 xdotool
   xvfb xauth dbus dbus-x11 libgl-dev nginx-light wrk curl fonts-material-design-icons-iconfont fonts-dejavu-core
-  pulseaudio pulseaudio-utils ffmpeg
+  pulseaudio pulseaudio-utils ffmpeg nodejs npm
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libavfilter-dev
   dpkg-dev desktop-file-utils appstream libxcb1-dev
   libqt6sql6-psql postgresql sqlite3

@@ -42,12 +42,17 @@ ServerApp::ServerApp(const ServerOptions& options)
       resetCodes_(context_),
       songs_(context_),
       playlists_(context_, songs_),
+      appPasswords_(context_, crypto::SecretBox::fromKeyFile(context_.dataFolder + QStringLiteral("/app-passwords.key"))),
+      library_(context_),
       router_([this](const QString& token) { return sessions_.userForToken(token); }),
       accountsApi_(context_, {accounts_, sessions_, credentials_, secondSteps_, resetCodes_, songs_}, options.accounts),
       songsApi_(context_, songs_),
       playlistsApi_(context_, playlists_),
       uploadsApi_(context_, songs_, options.uploads, options.mediaCheck),
       mediaApi_(context_),
+      appPasswordsApi_(appPasswords_, accountsApi_),
+      subsonicAuth_(context_, accounts_, appPasswords_, credentials_, accountsApi_),
+      subsonicApi_(context_, {songs_, playlists_, library_, accounts_}, subsonicAuth_),
       relay_(database_.dialect() == Database::Dialect::postgresql
                  ? std::make_unique<ChannelRelay>(database_, [this] { return context_.now().toMSecsSinceEpoch(); })
                  : nullptr),
@@ -56,7 +61,8 @@ ServerApp::ServerApp(const ServerOptions& options)
             {options.idleConnectionLimit, options.headTimeLimit, options.bodyRateWindow, options.minBodyBytesPerSecond},
             options.trustedProxies),
       connections_(options.connections, options.trustedProxies),
-      loudness_(context_, songs_, options.mediaCheck)
+      loudness_(context_, songs_, options.mediaCheck),
+      tags_(context_, songs_, options.mediaCheck)
 {
   if (!QFileInfo(options.mediaCheck.program).isExecutable())
     throw std::invalid_argument("The program that checks uploads is missing: " + options.mediaCheck.program.toStdString());
@@ -70,6 +76,8 @@ ServerApp::ServerApp(const ServerOptions& options)
   playlistsApi_.addRoutes(router_);
   uploadsApi_.addRoutes(router_);
   mediaApi_.addRoutes(router_);
+  appPasswordsApi_.addRoutes(router_);
+  subsonicApi_.addRoutes(router_);
   if (options.demo)
     seedDemo({context_, accounts_, accountsApi_, songs_}, options.demoPassword, options.demoExtraSongs);
   purgeExpired();
@@ -77,6 +85,8 @@ ServerApp::ServerApp(const ServerOptions& options)
   QObject::connect(&purgeTimer_, &QTimer::timeout, [this] { purgeExpired(); });
   purgeTimer_.start();
   loudness_.start();
+  songs_.onTagsPending([this] { tags_.wake(); });
+  tags_.start();
 }
 
 void ServerApp::purgeExpired()

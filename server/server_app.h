@@ -2,6 +2,8 @@
 
 #include "accounts/account_store.h"
 #include "accounts/accounts_api.h"
+#include "accounts/app_password_store.h"
+#include "accounts/app_passwords_api.h"
 #include "accounts/credential_check.h"
 #include "accounts/reset_code_store.h"
 #include "accounts/second_step_store.h"
@@ -15,12 +17,16 @@
 #include "http/router.h"
 #include "media/loudness_backfill.h"
 #include "media/media_api.h"
+#include "media/tags_backfill.h"
 #include "playlists/playlist_store.h"
 #include "playlists/playlists_api.h"
 #include "server_context.h"
 #include "songs/song_store.h"
 #include "songs/songs_api.h"
 #include "storage/database.h"
+#include "subsonic/library_store.h"
+#include "subsonic/subsonic_api.h"
+#include "subsonic/subsonic_auth.h"
 #include "uploads/uploads_api.h"
 
 #include <QCoreApplication>
@@ -98,6 +104,8 @@ private:
   ResetCodeStore resetCodes_;
   SongStore songs_;
   PlaylistStore playlists_;
+  AppPasswordStore appPasswords_;
+  subsonic::LibraryStore library_;
   // Knows the signed-in user of a request from the sessions.
   Router router_;
   // The routes: each reads its requests, asks the stores, and writes the replies.
@@ -106,6 +114,10 @@ private:
   PlaylistsApi playlistsApi_;
   UploadsApi uploadsApi_;
   MediaApi mediaApi_;
+  AppPasswordsApi appPasswordsApi_;
+  // Other apps (OpenSubsonic) under /rest/.
+  subsonic::Authenticator subsonicAuth_;
+  subsonic::SubsonicApi subsonicApi_;
   // Only on PostgreSQL, where other servers may share the database.
   std::unique_ptr<ChannelRelay> relay_;
   DeviceChannel devices_;
@@ -115,6 +127,7 @@ private:
   std::unique_ptr<UpgradeGate> gate_;
   QTimer purgeTimer_;
   LoudnessBackfill loudness_;
+  TagsBackfill tags_;
   quint16 port_ = 0;
 };
 

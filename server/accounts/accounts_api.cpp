@@ -67,6 +67,18 @@ Handler AccountsApi::attempt(Response (AccountsApi::*route)(Request&))
   };
 }
 
+Handler AccountsApi::rationed(Handler handler)
+{
+  return [this, handler = std::move(handler)](Request& request) {
+    if (const std::optional<int> wait = attempts_.take(request.source)) {
+      Response refusal = Response::detail(429, QStringLiteral("Too many attempts from this address. Try again in %1 seconds.").arg(*wait));
+      refusal.headers.append({"Retry-After", QByteArray::number(*wait)});
+      throw HttpError(refusal);
+    }
+    return handler(request);
+  };
+}
+
 AccountsApi::NewAccount AccountsApi::checkNewAccount(const QString& rawName, const QString& rawEmail,
                                                     const QString& password) const
 {

@@ -42,6 +42,12 @@ public:
   QString createAccount(const QString& name, const QString& email, const QString& password);
   // Turns the authenticator step on (again) for the account; throws NotFound when unknown.
   SecondStepSetup enableSecondStep(const QString& email);
+  // The handler, spending one of the source's attempts at the account routes first (429 when
+  // none are left): the same allowance as sign-in.
+  Handler rationed(Handler handler);
+  // Takes one of the source's attempts: none when it may go on, else the seconds to wait.
+  std::optional<int> takeAttempt(const QHostAddress& source) { return attempts_.take(source); }
+  bool hasAttempt(const QHostAddress& source) { return attempts_.hasAttempt(source); }
 
 private:
   Response signUp(Request& request);

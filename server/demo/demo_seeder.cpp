@@ -19,17 +19,25 @@ struct DemoSong {
   const char* hexCode;
   double seconds;
   const char* lyrics;
+  // Plain album values, as other apps list them.
+  const char* album;
+  int track;
+  int year;
+  const char* genre;
 };
 
 const DemoSong demoSongs[] = {
-    {"Harbour Lights", "The Lanterns", "4facfe", 24, "Lights across the water\nCalling ships back home\nEvery wave a promise\nNone of us alone"},
-    {"Paper Satellites", "Mira Vale", "f06292", 20, nullptr},
-    {"Slow Orbit", "Northbound", "7e57c2", 28, "Round and round we go\nSlow enough to see\nAll the little planets\nSpinning back to me"},
-    {"Copper Morning", "The Lanterns", "ffb74d", 18, nullptr},
-    {"Glasshouse", "Juniper & Co", "66bb6a", 22, nullptr},
-    {"Night Tram", "Mira Vale", "26c6da", 26, "Last tram through the city\nWindows full of rain\nI will count the stations\nTill I'm home again"},
-    {"Low Tide", "Northbound", "8d6e63", 20, nullptr},
-    {"Lantern Waltz", "Juniper & Co", "ef5350", 30, nullptr},
+    {"Harbour Lights", "The Lanterns", "4facfe", 24, "Lights across the water\nCalling ships back home\nEvery wave a promise\nNone of us alone",
+     "Harbour Lights", 1, 2023, "Indie"},
+    {"Paper Satellites", "Mira Vale", "f06292", 20, nullptr, "Night Tram", 1, 2024, "Pop"},
+    {"Slow Orbit", "Northbound", "7e57c2", 28, "Round and round we go\nSlow enough to see\nAll the little planets\nSpinning back to me",
+     "Low Tide", 1, 2022, "Electronic"},
+    {"Copper Morning", "The Lanterns", "ffb74d", 18, nullptr, "Harbour Lights", 2, 2023, "Indie"},
+    {"Glasshouse", "Juniper & Co", "66bb6a", 22, nullptr, "Glasshouse", 1, 2021, "Folk"},
+    {"Night Tram", "Mira Vale", "26c6da", 26, "Last tram through the city\nWindows full of rain\nI will count the stations\nTill I'm home again",
+     "Night Tram", 2, 2024, "Pop"},
+    {"Low Tide", "Northbound", "8d6e63", 20, nullptr, "Low Tide", 2, 2022, "Electronic"},
+    {"Lantern Waltz", "Juniper & Co", "ef5350", 30, nullptr, "Glasshouse", 2, 2021, "Folk"},
 };
 
 constexpr int sampleRate = 22050;
@@ -86,6 +94,8 @@ void seedDemo(const DemoStores& stores, const QString& demoPassword, int extraSo
     song.cover = media.cover;
     song.coverExtension = QStringLiteral("png");
     song.waveform = media.waveform;
+    song.tags = SongTags{QString::fromUtf8(demo.album), QString(), demo.track, 1, demo.year, QString::fromUtf8(demo.genre),
+                         qint64(demo.seconds * 1000)};
     song.createdAt = stores.context.now().addSecs(-60 * minutesAgo--).toUTC().toString(Qt::ISODateWithMs);
     stores.songs.create(song);
   }

@@ -51,6 +51,14 @@ std::optional<int> SourceRateLimit::take(const QHostAddress& source)
   return std::max(1, static_cast<int>(std::ceil((1 - bucket.tokens) * secondsPerToken)));
 }
 
+bool SourceRateLimit::hasAttempt(const QHostAddress& source)
+{
+  const qint64 now = now_();
+  const QMutexLocker locked(&mutex_);
+  const auto found = buckets_.constFind(source);
+  return found == buckets_.cend() || refilled(*found, now) >= 1;
+}
+
 void SourceRateLimit::forgetFullBuckets(qint64 now)
 {
   sweptAt_ = now;

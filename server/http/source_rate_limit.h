@@ -23,6 +23,8 @@ public:
 
   // Takes one attempt of the source: none when it may go on, else the seconds until it may.
   std::optional<int> take(const QHostAddress& source);
+  // Whether the source has an attempt left, without taking it.
+  bool hasAttempt(const QHostAddress& source);
 
 private:
   struct Bucket {

@@ -109,9 +109,47 @@ private:
   std::vector<float> blocks_;
 };
 
-}  // namespace
+// A tag of the file or of its audio stream (Ogg keeps them on the stream), at most 200 characters.
+QString tagOf(const AVFormatContext& format, const AVStream& stream, std::initializer_list<const char*> keys)
+{
+  for (AVDictionary* dictionary : {format.metadata, stream.metadata}) {
+    for (const char* key : keys) {
+      if (const AVDictionaryEntry* entry = av_dict_get(dictionary, key, nullptr, 0); entry && entry->value) {
+        const QString value = QString::fromUtf8(entry->value).simplified().left(200);
+        if (!value.isEmpty())
+          return value;
+      }
+    }
+  }
+  return {};
+}
 
-ProbedAudio probeAudio(const QString& path, qint64 maxDurationMs, int waveformBins)
+// "3", "3/12": the leading number, when it is a plausible one.
+int leadingNumber(const QString& text, int largest)
+{
+  qsizetype end = 0;
+  while (end < text.size() && end < 9 && text[end].isDigit())
+    ++end;
+  const int number = text.left(end).toInt();
+  return number > 0 && number <= largest ? number : 0;
+}
+
+FileTags tagsOf(const AVFormatContext& format, const AVStream& stream)
+{
+  FileTags tags;
+  tags.album = tagOf(format, stream, {"album"});
+  tags.albumArtist = tagOf(format, stream, {"album_artist", "albumartist", "album artist"});
+  tags.track = leadingNumber(tagOf(format, stream, {"track", "tracknumber"}), 9999);
+  tags.disc = leadingNumber(tagOf(format, stream, {"disc", "discnumber"}), 999);
+  tags.year = leadingNumber(tagOf(format, stream, {"date", "year", "originaldate"}), 9999);
+  tags.genre = tagOf(format, stream, {"genre"});
+  return tags;
+}
+
+using OpenedFormat = std::unique_ptr<AVFormatContext, FormatCloser>;
+
+// The file opened with only the accepted containers and codecs, its stream information read.
+OpenedFormat openAudio(const QString& path)
 {
   av_log_set_level(AV_LOG_QUIET);
   AVFormatContext* opened = nullptr;
@@ -123,9 +161,29 @@ ProbedAudio probeAudio(const QString& path, qint64 maxDurationMs, int waveformBi
   av_dict_free(&formatOptions);
   if (openResult < 0)
     throw MediaRefused(notAudio);
-  std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
+  OpenedFormat format(opened);
   if (avformat_find_stream_info(format.get(), nullptr) < 0)
     throw MediaRefused(notAudio);
+  return format;
+}
+
+}  // namespace
+
+TaggedAudio probeTags(const QString& path)
+{
+  const OpenedFormat format = openAudio(path);
+  const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (streamIndex < 0)
+    throw MediaRefused(notAudio);
+  TaggedAudio tagged;
+  tagged.tags = tagsOf(*format, *format->streams[streamIndex]);
+  tagged.durationMs = format->duration > 0 ? format->duration / (AV_TIME_BASE / 1000) : 0;
+  return tagged;
+}
+
+ProbedAudio probeAudio(const QString& path, qint64 maxDurationMs, int waveformBins)
+{
+  const OpenedFormat format = openAudio(path);
   const AVCodec* decoder = nullptr;
   const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (streamIndex < 0 || !decoder)
@@ -134,6 +192,7 @@ ProbedAudio probeAudio(const QString& path, qint64 maxDurationMs, int waveformBi
 
   ProbedAudio probed;
   probed.extension = extensionFor(*format, stream->codecpar->codec_id);
+  probed.tags = tagsOf(*format, *stream);
 
   std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(decoder));
   AVDictionary* codecOptions = nullptr;

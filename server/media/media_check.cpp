@@ -44,6 +44,17 @@ std::optional<double> optionalNumber(const QJsonValue& value)
   return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
 }
 
+// Tags as the child read them: bounded text, plausible numbers.
+FileTags tagsFrom(const QJsonObject& tags)
+{
+  const auto text = [&](const char* key) { return tags.value(QLatin1StringView(key)).toString().simplified().left(200); };
+  const auto number = [&](const char* key, int largest) {
+    const qint64 value = tags.value(QLatin1StringView(key)).toInteger();
+    return value > 0 && value <= largest ? int(value) : 0;
+  };
+  return {text("album"), text("album_artist"), number("track", 9999), number("disc", 999), number("year", 9999), text("genre")};
+}
+
 // The child's answer is read as if a stranger wrote it: the file it read may have taken it over.
 CheckedMedia fromVerdict(const QJsonObject& verdict, const MediaCheckLimits& limits, bool coverSent)
 {
@@ -56,6 +67,7 @@ CheckedMedia fromVerdict(const QJsonObject& verdict, const MediaCheckLimits& lim
     checked.audio.waveform.push_back(bin.toDouble());
   checked.audio.loudnessLufs = optionalNumber(verdict.value(QStringLiteral("loudness_lufs")));
   checked.audio.samplePeak = optionalNumber(verdict.value(QStringLiteral("sample_peak")));
+  checked.audio.tags = tagsFrom(verdict.value(QStringLiteral("tags")).toObject());
   if (verdict.contains(QStringLiteral("cover"))) {
     checked.cover = CheckedCover{QByteArray::fromBase64(verdict.value(QStringLiteral("cover")).toString().toLatin1()),
                                  verdict.value(QStringLiteral("cover_extension")).toString()};
@@ -69,7 +81,11 @@ CheckedMedia fromVerdict(const QJsonObject& verdict, const MediaCheckLimits& lim
 
 }  // namespace
 
-CheckedMedia checkMedia(const MediaCheckLimits& limits, const QString& audioPath, const QByteArray& cover)
+namespace {
+
+// Runs the child with the arguments after the command and the input, returns its verdict.
+QJsonObject childVerdict(const MediaCheckLimits& limits, const QString& audioPath, const QStringList& options,
+                         const QByteArray& input)
 {
   QProcess child;
   child.setChildProcessModifier([limits] { limitChild(limits); });
@@ -77,16 +93,14 @@ CheckedMedia checkMedia(const MediaCheckLimits& limits, const QString& audioPath
   child.setStandardErrorFile(QProcess::nullDevice());
   // Nothing of the server's settings (a database password, say) reaches what the file may run.
   child.setProcessEnvironment(QProcessEnvironment());
-  QStringList arguments{QStringLiteral("check-media"), QStringLiteral("--max-duration-ms"),
-                        QString::number(limits.maxDurationMs), audioPath};
-  if (!cover.isEmpty())
-    arguments << QStringLiteral("--cover");
+  const QStringList arguments = QStringList{QStringLiteral("check-media"), QStringLiteral("--max-duration-ms"),
+                                            QString::number(limits.maxDurationMs)} + options + QStringList{audioPath};
   child.start(limits.program, arguments);
   if (!child.waitForStarted()) {
     qCWarning(lcServerMedia).noquote() << "The media check could not start:" << child.errorString();
     throw MediaRefused(unreadable);
   }
-  child.write(cover);
+  child.write(input);
   child.closeWriteChannel();
   if (!child.waitForFinished(int(limits.wallTime.count()))) {
     qCWarning(lcServerMedia).noquote() << "The media check of" << audioPath << "overran its time";
@@ -104,7 +118,27 @@ CheckedMedia checkMedia(const MediaCheckLimits& limits, const QString& audioPath
   const QJsonDocument verdict = QJsonDocument::fromJson(child.readAllStandardOutput(), &error);
   if (error.error != QJsonParseError::NoError || !verdict.isObject())
     throw MediaRefused(unreadable);
-  return fromVerdict(verdict.object(), limits, !cover.isEmpty());
+  return verdict.object();
+}
+
+}  // namespace
+
+CheckedMedia checkMedia(const MediaCheckLimits& limits, const QString& audioPath, const QByteArray& cover)
+{
+  const QStringList options = cover.isEmpty() ? QStringList() : QStringList{QStringLiteral("--cover")};
+  return fromVerdict(childVerdict(limits, audioPath, options, cover), limits, !cover.isEmpty());
+}
+
+TaggedAudio checkTags(const MediaCheckLimits& limits, const QString& audioPath)
+{
+  const QJsonObject verdict = childVerdict(limits, audioPath, {QStringLiteral("--tags-only")}, {});
+  if (verdict.contains(QStringLiteral("refused")))
+    throw MediaRefused(verdict.value(QStringLiteral("refused")).toString());
+  TaggedAudio tagged;
+  tagged.tags = tagsFrom(verdict.value(QStringLiteral("tags")).toObject());
+  const qint64 duration = verdict.value(QStringLiteral("duration_ms")).toInteger();
+  tagged.durationMs = duration > 0 && duration <= limits.maxDurationMs ? duration : 0;
+  return tagged;
 }
 
 }  // namespace orvane::server

@@ -40,6 +40,10 @@ struct CheckedMedia {
 // or answers nonsense refuses the file too. Blocks: call it away from the serving thread.
 CheckedMedia checkMedia(const MediaCheckLimits& limits, const QString& audioPath, const QByteArray& cover = {});
 
+// Reads the audio file's tags and stated length (nothing decoded) in a child process, under the
+// same limits. Throws MediaRefused for a file that cannot be read. Blocks.
+TaggedAudio checkTags(const MediaCheckLimits& limits, const QString& audioPath);
+
 // The check-media command of the child: the arguments after the command, the cover on standard
 // input, the verdict as one JSON object on standard output. Returns the exit status.
 int runMediaCheck(const QStringList& arguments);

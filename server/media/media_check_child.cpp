@@ -57,6 +57,23 @@ CheckedCover reencodedCover(const QByteArray& original)
 
 QJsonValue optionalNumber(const std::optional<double>& value) { return value ? QJsonValue(*value) : QJsonValue(); }
 
+QJsonObject tagsJson(const FileTags& tags)
+{
+  return {{QStringLiteral("album"), tags.album},         {QStringLiteral("album_artist"), tags.albumArtist},
+          {QStringLiteral("track"), tags.track},         {QStringLiteral("disc"), tags.disc},
+          {QStringLiteral("year"), tags.year},           {QStringLiteral("genre"), tags.genre}};
+}
+
+QJsonObject tagsVerdictOf(const QString& audioPath)
+{
+  try {
+    const TaggedAudio tagged = probeTags(audioPath);
+    return {{QStringLiteral("tags"), tagsJson(tagged.tags)}, {QStringLiteral("duration_ms"), tagged.durationMs}};
+  } catch (const MediaRefused& refusal) {
+    return {{QStringLiteral("refused"), refusal.reason()}};
+  }
+}
+
 QJsonObject verdictOf(const QString& audioPath, qint64 maxDurationMs, const std::optional<QByteArray>& cover)
 {
   try {
@@ -75,6 +92,7 @@ QJsonObject verdictOf(const QString& audioPath, qint64 maxDurationMs, const std:
     verdict.insert(QStringLiteral("waveform"), waveform);
     verdict.insert(QStringLiteral("loudness_lufs"), optionalNumber(audio.loudnessLufs));
     verdict.insert(QStringLiteral("sample_peak"), optionalNumber(audio.samplePeak));
+    verdict.insert(QStringLiteral("tags"), tagsJson(audio.tags));
     return verdict;
   } catch (const MediaRefused& refusal) {
     return {{QStringLiteral("refused"), refusal.reason()}};
@@ -87,17 +105,20 @@ int runMediaCheck(const QStringList& arguments)
 {
   qint64 maxDurationMs = MediaCheckLimits().maxDurationMs;
   bool withCover = false;
+  bool tagsOnly = false;
   QString audioPath;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == QStringLiteral("--max-duration-ms") && i + 1 < arguments.size())
       maxDurationMs = arguments[++i].toLongLong();
     else if (arguments[i] == QStringLiteral("--cover"))
       withCover = true;
+    else if (arguments[i] == QStringLiteral("--tags-only"))
+      tagsOnly = true;
     else
       audioPath = arguments[i];
   }
   if (audioPath.isEmpty() || maxDurationMs <= 0) {
-    std::fprintf(stderr, "Usage: check-media [--max-duration-ms MS] [--cover] AUDIO_FILE (the cover on standard input)\n");
+    std::fprintf(stderr, "Usage: check-media [--max-duration-ms MS] [--cover | --tags-only] AUDIO_FILE (the cover on standard input)\n");
     return 2;
   }
   std::optional<QByteArray> cover;
@@ -107,7 +128,8 @@ int runMediaCheck(const QStringList& arguments)
       return 1;
     cover = input.readAll();
   }
-  const QByteArray answer = QJsonDocument(verdictOf(audioPath, maxDurationMs, cover)).toJson(QJsonDocument::Compact);
+  const QByteArray answer =
+      QJsonDocument(tagsOnly ? tagsVerdictOf(audioPath) : verdictOf(audioPath, maxDurationMs, cover)).toJson(QJsonDocument::Compact);
   return std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout) == size_t(answer.size()) && std::fflush(stdout) == 0 ? 0 : 1;
 }
 

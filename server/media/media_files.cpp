@@ -88,6 +88,15 @@ QString mediaUrlPath(MediaKind kind, const QString& name)
   return QStringLiteral("/media/") + mediaFolderName(kind) + u'/' + name;
 }
 
+QString scaledCoverPath(const ServerContext& context, const QString& coverName, int side)
+{
+  if (!isStoredName(coverName))
+    return {};
+  const QFileInfo cover(coverName);
+  return context.mediaFolder(QStringLiteral("covers-scaled")) + u'/' + cover.completeBaseName() + u'-' + QString::number(side) +
+         u'.' + cover.suffix();
+}
+
 void removeMediaFiles(const ServerContext& context, const QStringList& names)
 {
   for (const QString& name : names) {
@@ -103,6 +112,11 @@ void discardNewMediaFiles(const ServerContext& context, const QStringList& names
     for (const MediaKind kind : {MediaKind::Audio, MediaKind::Cover}) {
       if (const QString path = mediaPath(context, kind, name); !path.isEmpty())
         QFile::remove(path);
+    }
+    if (isStoredName(name)) {
+      QDir scaled(context.mediaFolder(QStringLiteral("covers-scaled")));
+      for (const QString& copy : scaled.entryList({QFileInfo(name).completeBaseName() + QStringLiteral("-*")}, QDir::Files))
+        scaled.remove(copy);
     }
   }
 }

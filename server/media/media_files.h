@@ -20,6 +20,9 @@ QString adoptMedia(const ServerContext& context, MediaKind kind, const QString& 
 // outside text ever reaches the file system unchecked.
 QString mediaPath(const ServerContext& context, MediaKind kind, const QString& name);
 QByteArray contentTypeOf(const QString& name);
+// Where a smaller copy of a stored cover is kept (made when other apps ask for one), and so
+// removed with it; empty for a name the server could not have made.
+QString scaledCoverPath(const ServerContext& context, const QString& coverName, int side);
 // The address path a client fetches the file from: "/media/audio/<name>", "/media/covers/<name>".
 QString mediaUrlPath(MediaKind kind, const QString& name);
 // Removes stored files, audio or cover, by name; unknown names are skipped.

@@ -25,11 +25,12 @@ Playlist PlaylistStore::find(const QString& playlistId) const
 {
   QSqlQuery row = context_.db.run(
       QStringLiteral("SELECT id, name, share_token IS NOT NULL, "
-                     "(SELECT COUNT(*) FROM playlist_songs WHERE playlist_id = p.id) FROM playlists p WHERE id = ?"),
+                     "(SELECT COUNT(*) FROM playlist_songs WHERE playlist_id = p.id), created_at FROM playlists p WHERE id = ?"),
       {playlistId});
   if (!row.next())
     throw unknownPlaylist();
-  Playlist playlist{row.value(0).toString(), row.value(1).toString(), row.value(3).toInt(), {}, row.value(2).toBool()};
+  Playlist playlist{row.value(0).toString(), row.value(1).toString(), row.value(3).toInt(), {}, row.value(2).toBool(),
+                    row.value(4).toString()};
   QSqlQuery covers = context_.db.run(
       QStringLiteral("SELECT s.cover_file FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id "
                      "WHERE ps.playlist_id = ? ORDER BY ps.position LIMIT ?"),

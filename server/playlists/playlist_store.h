@@ -17,6 +17,7 @@ struct Playlist {
   int songCount = 0;
   QStringList coverFiles;  // of the first few songs, in order
   bool isShared = false;
+  QString createdAt;  // ISO-8601 UTC
 };
 
 // A playlist behind a share link.

@@ -30,6 +30,14 @@ QJsonObject songJson(const Song& song)
       {QStringLiteral("is_shared"), song.isShared},
       {QStringLiteral("loudness_lufs"), jsonNumber(song.loudnessLufs)},
       {QStringLiteral("sample_peak"), jsonNumber(song.samplePeak)},
+      // From the file's tags, for other apps' albums; the app ignores them.
+      {QStringLiteral("album"), song.album.album},
+      {QStringLiteral("album_artist"), song.album.albumArtist},
+      {QStringLiteral("track"), song.album.track > 0 ? QJsonValue(song.album.track) : QJsonValue()},
+      {QStringLiteral("disc"), song.album.disc > 0 ? QJsonValue(song.album.disc) : QJsonValue()},
+      {QStringLiteral("year"), song.album.year > 0 ? QJsonValue(song.album.year) : QJsonValue()},
+      {QStringLiteral("genre"), song.album.genre.isEmpty() ? QJsonValue() : QJsonValue(song.album.genre)},
+      {QStringLiteral("duration_ms"), song.album.durationMs > 0 ? QJsonValue(song.album.durationMs) : QJsonValue()},
   };
 }
 

@@ -1,5 +1,7 @@
 #include "song_rows.h"
 
+#include "song_tags.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QVariant>
@@ -12,7 +14,8 @@ QString songColumns()
       "s.id, s.song_name, s.artist, s.hex_code, s.created_at, s.audio_file, s.cover_file, s.waveform, "
       "EXISTS (SELECT 1 FROM favorites f WHERE f.song_id = s.id AND f.user_id = ?) AS is_favorite, "
       "s.owner_id = ? AS is_owner, COALESCE(s.lyrics, '') <> '' AS has_lyrics, s.share_token IS NOT NULL AS is_shared, "
-      "s.loudness_lufs, s.sample_peak");
+      "s.loudness_lufs, s.sample_peak, s.album, s.album_artist, s.track_number, s.disc_number, s.year, s.genre, "
+      "s.duration_ms, s.album_id, s.artist_id");
 }
 
 namespace {
@@ -63,6 +66,15 @@ Song songFromRow(const QSqlQuery& row)
   song.isShared = row.value(11).toBool();
   song.loudnessLufs = numberOrNone(row.value(12));
   song.samplePeak = numberOrNone(row.value(13));
+  song.album.album = row.value(14).isNull() || row.value(14).toString().isEmpty() ? unknownAlbum : row.value(14).toString();
+  song.album.albumArtist = row.value(15).isNull() || row.value(15).toString().isEmpty() ? song.artist : row.value(15).toString();
+  song.album.track = row.value(16).toInt();
+  song.album.disc = row.value(17).toInt();
+  song.album.year = row.value(18).toInt();
+  song.album.genre = row.value(19).toString();
+  song.album.durationMs = row.value(20).toLongLong();
+  song.album.albumId = row.value(21).toString();
+  song.album.artistId = row.value(22).toString();
   return song;
 }
 

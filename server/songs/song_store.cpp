@@ -1,6 +1,7 @@
 #include "song_store.h"
 
 #include "song_rows.h"
+#include "song_tags.h"
 
 #include "logging.h"
 #include "media/media_files.h"
@@ -68,7 +69,19 @@ QString SongStore::create(const NewSong& song)
     discardNewMediaFiles(context_, {audio, cover});
     throw;
   }
-  // The song is stored from here; not being measured later only leaves it unlevelled.
+  // The song is stored from here; not being measured (or its tags not being read) later only
+  // leaves it unlevelled (or in the unknown album).
+  try {
+    if (song.tags)
+      writeTags(id, *song.tags, song.artist);
+    else {
+      context_.db.run(QStringLiteral("INSERT INTO tags_pending (song_id) VALUES (?)"), {id});
+      if (tagsPending_)
+        tagsPending_();
+    }
+  } catch (const std::exception& error) {
+    qCWarning(lcServerMedia).noquote() << "Song" << id << "keeps no album:" << error.what();
+  }
   if (!song.loudnessLufs) {
     try {
       context_.db.run(QStringLiteral("INSERT INTO loudness_pending (song_id) VALUES (?)"), {id});
@@ -192,8 +205,17 @@ void SongStore::update(const QString& songId, const SongChanges& changes)
   context_.db.transaction([&] {
     if (changes.name)
       context_.db.run(QStringLiteral("UPDATE songs SET song_name = ? WHERE id = ?"), {*changes.name, songId});
-    if (changes.artist)
+    if (changes.artist) {
       context_.db.run(QStringLiteral("UPDATE songs SET artist = ? WHERE id = ?"), {*changes.artist, songId});
+      // A song without an album artist tag is listed under its artist.
+      QSqlQuery row = context_.db.run(QStringLiteral("SELECT COALESCE(album, ''), album_artist, album_id FROM songs WHERE id = ?"),
+                                      {songId});
+      if (row.next() && row.value(1).isNull() && !row.value(2).isNull()) {
+        const AlbumNames names = albumNamesOf({row.value(0).toString()}, *changes.artist);
+        context_.db.run(QStringLiteral("UPDATE songs SET album_id = ?, artist_id = ? WHERE id = ?"),
+                        {names.albumId, names.artistId, songId});
+      }
+    }
     if (changes.hexCode)
       context_.db.run(QStringLiteral("UPDATE songs SET hex_code = ? WHERE id = ?"), {changes.hexCode->toLower(), songId});
     if (changes.lyrics)
@@ -223,24 +245,33 @@ QStringList SongStore::mediaFilesOf(const QString& ownerId) const
 
 void SongStore::addSharingMedia(const QString& ownerId, const QStringList& names, const QDateTime& before)
 {
-  QSqlQuery originals = context_.db.run(QStringLiteral("SELECT artist, hex_code, audio_file, cover_file, waveform FROM songs "
+  QSqlQuery originals = context_.db.run(QStringLiteral("SELECT artist, hex_code, audio_file, cover_file, waveform, album, album_artist, "
+                                                       "genre, year, duration_ms, album_id, artist_id FROM songs "
                                                        "WHERE owner_id = ?"),
                                         {ownerId});
   struct Original {
-    QVariant artist, hexCode, audio, cover, waveform;
+    QVariantList values;
   };
   std::vector<Original> sources;
-  while (originals.next())
-    sources.push_back({originals.value(0), originals.value(1), originals.value(2), originals.value(3), originals.value(4)});
+  while (originals.next()) {
+    Original original;
+    for (int i = 0; i < 12; ++i)
+      original.values << originals.value(i);
+    sources.push_back(original);
+  }
   if (sources.empty())
     return;
   context_.db.transaction([&] {
     for (qsizetype i = 1; i <= names.size(); ++i) {
       const Original& source = sources[static_cast<std::size_t>(i) % sources.size()];
+      const QVariantList& v = source.values;
+      // In the album of the song whose media it shares.
       context_.db.run(QStringLiteral("INSERT INTO songs (id, owner_id, song_name, artist, hex_code, created_at, audio_file, "
-                                     "cover_file, waveform) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {crypto::randomHex(16), ownerId, names[i - 1], source.artist, source.hexCode,
-                       before.addSecs(-i).toUTC().toString(Qt::ISODateWithMs), source.audio, source.cover, source.waveform});
+                                     "cover_file, waveform, album, album_artist, genre, year, duration_ms, album_id, artist_id) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {crypto::randomHex(16), ownerId, names[i - 1], v[0], v[1],
+                       before.addSecs(-i).toUTC().toString(Qt::ISODateWithMs), v[2], v[3], v[4], v[5], v[6], v[7], v[8],
+                       v[9], v[10], v[11]});
     }
   });
 }
@@ -270,6 +301,37 @@ void SongStore::recordLoudness(const QString& songId, std::optional<double> lufs
   context_.db.run(QStringLiteral("UPDATE songs SET loudness_lufs = ?, sample_peak = ? WHERE id = ?"),
                   {storedNumber(lufs), storedNumber(peak), songId});
   context_.db.run(QStringLiteral("DELETE FROM loudness_pending WHERE song_id = ?"), {songId});
+}
+
+std::optional<UntaggedSong> SongStore::nextUntagged() const
+{
+  QSqlQuery next = context_.db.run(QStringLiteral("SELECT p.song_id, s.audio_file FROM tags_pending p "
+                                                  "JOIN songs s ON s.id = p.song_id ORDER BY p.song_id LIMIT 1"));
+  if (!next.next())
+    return std::nullopt;
+  return UntaggedSong{next.value(0).toString(), next.value(1).toString()};
+}
+
+void SongStore::writeTags(const QString& songId, const SongTags& tags, const QString& artist)
+{
+  const AlbumNames names = albumNamesOf(tags, artist);
+  const auto textOrNull = [](const QString& text) { return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()); };
+  const auto numberOrNull = [](qint64 number) { return number > 0 ? QVariant(number) : QVariant(); };
+  context_.db.run(QStringLiteral("UPDATE songs SET album = ?, album_artist = ?, track_number = ?, disc_number = ?, year = ?, "
+                                 "genre = ?, duration_ms = ?, album_id = ?, artist_id = ? WHERE id = ?"),
+                  {textOrNull(tags.album), textOrNull(tags.albumArtist), numberOrNull(tags.track), numberOrNull(tags.disc),
+                   numberOrNull(tags.year), textOrNull(tags.genre), numberOrNull(tags.durationMs), names.albumId,
+                   names.artistId, songId});
+}
+
+void SongStore::recordTags(const QString& songId, const SongTags& tags)
+{
+  context_.db.transaction([&] {
+    const QVariant artist = context_.db.scalar(QStringLiteral("SELECT artist FROM songs WHERE id = ?"), {songId});
+    if (artist.isValid())
+      writeTags(songId, tags, artist.toString());
+    context_.db.run(QStringLiteral("DELETE FROM tags_pending WHERE song_id = ?"), {songId});
+  });
 }
 
 }  // namespace orvane::server

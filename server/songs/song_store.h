@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,12 @@ struct SongPage {
 
 // A song that has no loudness measurement yet.
 struct UnmeasuredSong {
+  QString id;
+  QString audioFile;
+};
+
+// A song whose tags have not been read yet.
+struct UntaggedSong {
   QString id;
   QString audioFile;
 };
@@ -78,11 +85,20 @@ public:
   std::optional<UnmeasuredSong> nextUnmeasured() const;
   void recordLoudness(const QString& songId, std::optional<double> lufs, std::optional<double> peak);
 
+  std::optional<UntaggedSong> nextUntagged() const;
+  // Told (on the thread that stored it) when a song was stored whose tags are yet to be read.
+  void onTagsPending(std::function<void()> listener) { tagsPending_ = std::move(listener); }
+  // The file's tags (none when it could not be read: the song gets the unknown album).
+  void recordTags(const QString& songId, const SongTags& tags);
+
 private:
   QString ownerOf(const QString& songId) const;
   QString searchCondition(const QString& text) const;
+  // Writes the tags and the album ids they give with the song's artist.
+  void writeTags(const QString& songId, const SongTags& tags, const QString& artist);
 
   ServerContext& context_;
+  std::function<void()> tagsPending_;
 };
 
 }  // namespace orvane::server

@@ -2,6 +2,7 @@
 
 #include "logging.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QThread>
 #include <QUrl>
@@ -96,6 +97,43 @@ const std::vector<std::vector<const char*>> migrations = {
              user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE, last_step BIGINT NOT NULL))",
         "CREATE TABLE IF NOT EXISTS sign_up_attempts (source TEXT NOT NULL, attempted_at BIGINT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS sign_up_attempts_by_source ON sign_up_attempts (source, attempted_at)",
+    },
+    // Other apps (the OpenSubsonic API under /rest/): each song's album, read from its file's tags
+    // (songs stored before are read in the background, TagsBackfill), albums and artists starred,
+    // plays, the play queue, and the passwords made for other apps.
+    {
+        "ALTER TABLE songs ADD COLUMN album TEXT",
+        "ALTER TABLE songs ADD COLUMN album_artist TEXT",
+        "ALTER TABLE songs ADD COLUMN track_number BIGINT",
+        "ALTER TABLE songs ADD COLUMN disc_number BIGINT",
+        "ALTER TABLE songs ADD COLUMN year BIGINT",
+        "ALTER TABLE songs ADD COLUMN genre TEXT",
+        "ALTER TABLE songs ADD COLUMN duration_ms BIGINT",
+        "ALTER TABLE songs ADD COLUMN album_id TEXT",
+        "ALTER TABLE songs ADD COLUMN artist_id TEXT",
+        "CREATE INDEX IF NOT EXISTS songs_by_album ON songs (album_id)",
+        "CREATE INDEX IF NOT EXISTS songs_by_artist ON songs (artist_id)",
+        R"(CREATE TABLE IF NOT EXISTS tags_pending (
+             song_id TEXT PRIMARY KEY REFERENCES songs(id) ON DELETE CASCADE))",
+        "INSERT INTO tags_pending (song_id) SELECT id FROM songs WHERE TRUE ON CONFLICT DO NOTHING",
+        R"(CREATE TABLE IF NOT EXISTS album_stars (
+             user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, album_id TEXT NOT NULL,
+             starred_at TEXT NOT NULL, PRIMARY KEY (user_id, album_id)))",
+        R"(CREATE TABLE IF NOT EXISTS artist_stars (
+             user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, artist_id TEXT NOT NULL,
+             starred_at TEXT NOT NULL, PRIMARY KEY (user_id, artist_id)))",
+        R"(CREATE TABLE IF NOT EXISTS plays (
+             user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+             song_id TEXT NOT NULL REFERENCES songs(id) ON DELETE CASCADE,
+             play_count BIGINT NOT NULL, last_played_at TEXT NOT NULL, PRIMARY KEY (user_id, song_id)))",
+        R"(CREATE TABLE IF NOT EXISTS play_queues (
+             user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE, song_ids TEXT NOT NULL,
+             current_id TEXT, position_ms BIGINT NOT NULL, changed_at TEXT NOT NULL, changed_by TEXT NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS app_passwords (
+             id TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+             name TEXT NOT NULL, secret_digest TEXT NOT NULL UNIQUE, sealed_secret TEXT NOT NULL,
+             created_at TEXT NOT NULL, last_used_at TEXT))",
+        "CREATE INDEX IF NOT EXISTS app_passwords_by_user ON app_passwords (user_id)",
     },
 };
 
@@ -237,8 +275,10 @@ void Database::migrate()
   const qint64 present = scalar(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM schema_version")).toLongLong();
   for (qint64 version = present + 1; version <= qint64(migrations.size()); ++version) {
     transaction([&] {
-      for (const char* statement : migrations[size_t(version - 1)])
-        run(QString::fromUtf8(statement));
+      for (const char* statement : migrations[size_t(version - 1)]) {
+        if (!addsPresentColumn(QString::fromUtf8(statement)))
+          run(QString::fromUtf8(statement));
+      }
       for (const char* statement : onlyFor(dialect_, version))
         run(QString::fromUtf8(statement));
       run(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {version});
@@ -246,6 +286,24 @@ void Database::migrate()
   }
   if (dialect_ == Dialect::postgresql)
     run(QStringLiteral("SELECT pg_advisory_unlock(7301)"));
+}
+
+bool Database::addsPresentColumn(const QString& statement)
+{
+  // A step taken again (its record lost) finds its columns there already; SQLite knows no
+  // "ADD COLUMN IF NOT EXISTS".
+  static const QRegularExpression addColumn(QStringLiteral("^ALTER TABLE (\\w+) ADD COLUMN (\\w+) "));
+  const QRegularExpressionMatch match = addColumn.match(statement);
+  if (!match.hasMatch())
+    return false;
+  const QString table = match.captured(1);
+  const QString column = match.captured(2);
+  if (dialect_ == Dialect::sqlite)
+    return scalar(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {table, column}).isValid();
+  return scalar(QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
+                               "AND table_name = ? AND column_name = ?"),
+                {table, column})
+      .isValid();
 }
 
 void Database::addSessionUseColumn()

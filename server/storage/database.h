@@ -95,6 +95,7 @@ private:
   QSqlDatabase db() const { return QSqlDatabase::database(connection().name); }
   void migrate();
   void addSessionUseColumn();
+  bool addsPresentColumn(const QString& statement);
   void commit();
   QSqlQuery execute(const QString& sql, const QVariantList& values);
   QSqlQuery prepared(const QString& sql);

@@ -145,6 +145,9 @@ Response UploadsApi::createSong(Request& request)
         song.waveform = verdict->media->audio.waveform;
         song.loudnessLufs = verdict->media->audio.loudnessLufs;
         song.samplePeak = verdict->media->audio.samplePeak;
+        const ProbedAudio& audio = verdict->media->audio;
+        song.tags = SongTags{audio.tags.album, audio.tags.albumArtist, audio.tags.track, audio.tags.disc,
+                             audio.tags.year,  audio.tags.genre,       audio.durationMs};
         const QString id = songs_.create(song);
         return Response::json(201, QJsonDocument(songJson(songs_.find(id, userId))));
       },

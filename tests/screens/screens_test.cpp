@@ -2,6 +2,8 @@
 // With ORVANE_SCREENSHOT_DIR set, each step is also saved as a picture there.
 #include "core/router/app_router_provider.h"
 #include "features/auth/viewmodel/account_dialog_models.h"
+#include "features/auth/viewmodel/app_passwords_view_model.h"
+#include "core/constants/server_constats.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/lyrics_view_model.h"
 #include "features/player/viewmodel/play_queue.h"
@@ -286,6 +288,7 @@ TEST_F(Screens, SignedInShowsTheShellTabsAndSettings)
   router->switchTab(2, false);
   snapshot(QStringLiteral("playlists"));
 
+  peer.script(ScriptedReply::json(200, R"({"items":[]})").to(QStringLiteral("/auth/app-passwords")));
   router->push(QStringLiteral("/settings"));
   ASSERT_TRUE(arrivesAt(QStringLiteral("/settings")));
   auto* settings = visibleModel<SettingsViewModel>();
@@ -311,6 +314,79 @@ TEST_F(Screens, SignedInShowsTheShellTabsAndSettings)
 
   settings->logout();
   ASSERT_TRUE(arrivesAt(QStringLiteral("/signup")));
+  EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST_F(Screens, TheAccountScreenMakesListsAndDeletesPasswordsForOtherApps)
+{
+  ASSERT_NO_FATAL_FAILURE(showHomeSignedInWithoutSongs());
+  const QByteArray two = R"({"items":[
+      {"id":"p1","name":"<b>Phone</b>","created_at":"2026-03-01T10:00:00.000Z","last_used_at":"2026-03-04T18:30:00.000Z"},
+      {"id":"p2","name":"Car stereo","created_at":"2026-03-02T10:00:00.000Z","last_used_at":null}]})";
+  peer.script(ScriptedReply::json(200, two).to(QStringLiteral("/auth/app-passwords")));
+  container->read(appRouterProvider)->push(QStringLiteral("/settings"));
+  ASSERT_TRUE(arrivesAt(QStringLiteral("/settings")));
+  auto* passwords = visibleModel<AppPasswordsViewModel>();
+  ASSERT_NE(passwords, nullptr) << qmlWarnings().join(u'\n').toStdString();
+  ASSERT_TRUE(runUntil([&] { return passwords->items().size() == 2; }));
+  EXPECT_EQ(passwords->items()[0].toMap().value(QStringLiteral("lastUsed")).toString(),
+            QStringLiteral("last used ") + AppPasswordsViewModel::dayOf(QStringLiteral("2026-03-04T18:30:00.000Z")));
+  EXPECT_EQ(passwords->items()[1].toMap().value(QStringLiteral("lastUsed")).toString(), QStringLiteral("never used"));
+  // Names are shown as typed, never as markup.
+  ASSERT_NE(lastObjectBelow(view->rootObject(), [](QObject* object) {
+              return object->property("text").toString() == QStringLiteral("<b>Phone</b>") &&
+                     object->property("textFormat").toInt() == Qt::PlainText;
+            }), nullptr);
+  snapshot(QStringLiteral("settings-app-passwords"));
+
+  QObject* make = view->rootObject()->findChild<QObject*>(QStringLiteral("newAppPasswordDialog"));
+  ASSERT_NE(make, nullptr);
+  QMetaObject::invokeMethod(make, "open");
+  ASSERT_TRUE(runUntil([&] { return make->property("opened").toBool(); }));
+  auto* made = make->findChild<NewAppPasswordDialogModel*>();
+  ASSERT_NE(made, nullptr);
+  made->submit(QStringLiteral("  "));
+  EXPECT_FALSE(made->error().isEmpty()) << "a name is asked for";
+  peer.script(ScriptedReply::json(201, R"({"id":"p3","name":"Tablet","created_at":"2026-03-05T10:00:00.000Z","last_used_at":null,
+                                           "password":"abcd-efgh-jkmn-pqrs-tuvw"})").to(QStringLiteral("/auth/app-passwords")));
+  made->submit(QStringLiteral(" Tablet "));
+  ASSERT_TRUE(runUntil([&] { return made->password() == QStringLiteral("abcd-efgh-jkmn-pqrs-tuvw"); }));
+  EXPECT_EQ(peer.requests().last().body, R"({"name":"Tablet"})");
+  EXPECT_EQ(made->serverAddress(), ServerConstats::productionUrl() + QStringLiteral("/rest"));
+  EXPECT_TRUE(make->property("opened").toBool()) << "stays open to show it";
+  snapshot(QStringLiteral("new-app-password"));
+  peer.script(ScriptedReply::json(200, two).to(QStringLiteral("/auth/app-passwords")));
+  QMetaObject::invokeMethod(make, "close");
+  const auto listings = [&] {
+    return std::count_if(peer.requests().begin(), peer.requests().end(), [](const RecordedRequest& request) {
+      return request.method == "GET" && request.path == QStringLiteral("/auth/app-passwords");
+    });
+  };
+  ASSERT_TRUE(runUntil([&] { return listings() == 2; })) << "the list is asked for again";
+
+  QObject* confirm = view->rootObject()->findChild<QObject*>(QStringLiteral("deleteAppPasswordDialog"));
+  ASSERT_NE(confirm, nullptr);
+  ASSERT_TRUE(runUntil([&] { return !make->property("visible").toBool(); }));
+  // The row's delete button asks first, naming the password; the answer deletes it by its id.
+  QObject* row = lastObjectBelow(view->rootObject(), [](QObject* object) { return object->objectName() == QStringLiteral("appPassword-p1"); });
+  ASSERT_NE(row, nullptr);
+  QObject* deleteButton = lastObjectBelow(row, [](QObject* object) { return object->inherits("QQuickToolButton"); });
+  ASSERT_NE(deleteButton, nullptr);
+  QMetaObject::invokeMethod(deleteButton, "clicked");
+  EXPECT_EQ(confirm->property("title").toString(), QStringLiteral("Delete \"<b>Phone</b>\"?"));
+  ASSERT_TRUE(runUntil([&] { return confirm->property("opened").toBool(); }));
+  snapshot(QStringLiteral("delete-app-password"));
+  peer.script(ScriptedReply::json(204, {}).to(QStringLiteral("/auth/app-passwords/p1")));
+  peer.script(ScriptedReply::json(200, R"({"items":[{"id":"p2","name":"Car stereo","created_at":"2026-03-02T10:00:00.000Z"}]})")
+                  .to(QStringLiteral("/auth/app-passwords")));
+  confirm->setProperty("confirmed", true);
+  QMetaObject::invokeMethod(confirm, "close");
+  ASSERT_TRUE(runUntil([&] { return passwords->items().size() == 1; }));
+  const auto deleted = std::find_if(peer.requests().begin(), peer.requests().end(), [](const RecordedRequest& request) {
+    return request.method == "DELETE";
+  });
+  ASSERT_NE(deleted, peer.requests().end());
+  EXPECT_EQ(deleted->path, QStringLiteral("/auth/app-passwords/p1")) << "by its id";
   EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 

@@ -85,10 +85,16 @@ TEST_F(Songs, EveryMixOfSearchFavouritesAndCursorPagesThroughTheSameSongs)
   }
 }
 
-TEST_F(Songs, TheSongObjectHasItsTwelveKeysAndTheLoudnessExtras)
+TEST_F(Songs, TheSongObjectHasItsTwelveKeysAndTheLoudnessAndAlbumExtras)
 {
   const QJsonObject song = page(QStringLiteral("q=Harbour")).value(QStringLiteral("items")).toArray().first().toObject();
-  EXPECT_EQ(song.keys().size(), 14);
+  EXPECT_EQ(song.keys().size(), 21);
+  EXPECT_EQ(song.value(QStringLiteral("album")).toString(), QStringLiteral("Harbour Lights"));
+  EXPECT_EQ(song.value(QStringLiteral("album_artist")).toString(), QStringLiteral("The Lanterns"));
+  EXPECT_EQ(song.value(QStringLiteral("track")).toInt(), 1);
+  EXPECT_EQ(song.value(QStringLiteral("year")).toInt(), 2023);
+  EXPECT_EQ(song.value(QStringLiteral("genre")).toString(), QStringLiteral("Indie"));
+  EXPECT_EQ(song.value(QStringLiteral("duration_ms")).toInteger(), 24000);
   EXPECT_TRUE(song.contains(QStringLiteral("loudness_lufs")));
   EXPECT_TRUE(song.contains(QStringLiteral("sample_peak")));
   EXPECT_TRUE(song.value(QStringLiteral("song_url")).toString().startsWith(QStringLiteral("/media/audio/")));

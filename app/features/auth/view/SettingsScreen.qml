@@ -12,6 +12,10 @@ ScreenScaffold {
         id: viewModel
         onSnackbar: (text) => { if (screen.visible) Snackbars.show(text) }
     }
+    AppPasswordsViewModel {
+        id: appPasswords
+        onSnackbar: (text) => { if (screen.visible) Snackbars.show(text) }
+    }
 
     component SettingsRow: ItemDelegate {
         id: row
@@ -91,6 +95,69 @@ ScreenScaffold {
                 onClicked: viewModel.logout()
             }
             MenuSeparator { width: parent.width }
+            AppLabel {
+                width: parent.width
+                leftPadding: 16
+                topPadding: 8
+                text: "Passwords for other apps"
+                font.bold: true
+            }
+            AppLabel {
+                width: parent.width
+                leftPadding: 16
+                rightPadding: 16
+                text: appPasswords.error.length > 0 ? appPasswords.error
+                      : "Music apps on your phone or another computer sign in to this server with these."
+                color: appPasswords.error.length > 0 ? Theme.error : Theme.muted
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+            }
+            Repeater {
+                model: appPasswords.items
+                delegate: ItemDelegate {
+                    id: entry
+                    required property var modelData
+                    objectName: "appPassword-" + modelData.id
+                    width: parent ? parent.width : 0
+                    hoverEnabled: false
+                    focusPolicy: Qt.NoFocus
+                    contentItem: Row {
+                        spacing: 16
+                        Icon { name: "vpn_key"; anchors.verticalCenter: parent.verticalCenter }
+                        Column {
+                            width: entry.availableWidth - 96
+                            anchors.verticalCenter: parent.verticalCenter
+                            AppLabel { text: entry.modelData.name; font.pixelSize: 16; width: parent.width; elide: Text.ElideRight }
+                            AppLabel {
+                                text: entry.modelData.created + " · " + entry.modelData.lastUsed
+                                color: "#9E9E9E"
+                                font.pixelSize: 13
+                                width: parent.width
+                                elide: Text.ElideRight
+                            }
+                        }
+                        ToolButton {
+                            anchors.verticalCenter: parent.verticalCenter
+                            Accessible.name: "Delete " + entry.modelData.name
+                            ToolTip.text: "Delete"
+                            ToolTip.visible: hovered
+                            contentItem: Icon { name: "delete_outline" }
+                            onClicked: {
+                                deleteAppPassword.passwordId = entry.modelData.id
+                                deleteAppPassword.title = "Delete \"" + entry.modelData.name + "\"?"
+                                deleteAppPassword.open()
+                            }
+                        }
+                    }
+                }
+            }
+            SettingsRow {
+                glyph: "add"
+                text: "New password"
+                subtitle: "For a music app on your phone or another computer"
+                onClicked: newAppPassword.open()
+            }
+            MenuSeparator { width: parent.width }
             SettingsRow {
                 glyph: "delete_forever"
                 tint: Theme.error
@@ -105,6 +172,19 @@ ScreenScaffold {
         id: changePassword
         objectName: "changePasswordDialog"
         onAnswered: (changed) => { if (screen.visible) viewModel.passwordDialogClosed(changed) }
+    }
+    NewAppPasswordDialog {
+        id: newAppPassword
+        objectName: "newAppPasswordDialog"
+        onAnswered: (made) => { if (made) appPasswords.refresh() }
+    }
+    ConfirmDialog {
+        id: deleteAppPassword
+        objectName: "deleteAppPasswordDialog"
+        property string passwordId
+        message: "Apps that sign in with this password are signed out and cannot sign in again with it."
+        confirmLabel: "Delete"
+        onAnswered: (confirmed) => { if (confirmed) appPasswords.remove(passwordId) }
     }
     DeleteAccountDialog {
         id: deleteAccount

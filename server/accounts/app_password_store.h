@@ -1,0 +1,59 @@
+#pragma once
+
+#include "security/secret_box.h"
+#include "server_context.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace orvane::server {
+
+// A password an account made for another app (the OpenSubsonic API under /rest/), as listed.
+struct AppPassword {
+  QString id;
+  QString name;
+  QString createdAt;   // ISO-8601 UTC
+  QString lastUsedAt;  // empty: never used
+};
+
+struct NewAppPassword {
+  AppPassword listed;
+  QString secret;  // shown once
+};
+
+// A stored app password, read back to check a sign-in.
+struct AppSecret {
+  QString id;
+  QString secret;
+};
+
+// Passwords for other apps: random (about 99 bits, five groups of four characters without
+// look-alikes), made and revoked by their account, stored sealed (SecretBox) so token sign-ins,
+// md5(secret + salt), can be checked; also found by their SHA-256, for API-key sign-ins. The
+// account password never serves there: it stays an Argon2id hash.
+class AppPasswordStore {
+public:
+  static constexpr int maxPerAccount = 50;
+
+  AppPasswordStore(ServerContext& context, crypto::SecretBox box) : context_(context), box_(std::move(box)) {}
+
+  // Conflict when the account has maxPerAccount already.
+  NewAppPassword create(const QString& userId, const QString& name);
+  std::vector<AppPassword> ownedBy(const QString& userId) const;
+  // NotFound unless the account has it.
+  void remove(const QString& userId, const QString& passwordId);
+  // Every app password of the account, opened.
+  std::vector<AppSecret> secretsOf(const QString& userId) const;
+  // The account and password id of a secret given whole (an API key); none when no such.
+  std::optional<std::pair<QString, QString>> findBySecret(const QString& secret) const;
+  // Notes the use (at most once a minute per password).
+  void markUsed(const QString& passwordId);
+
+private:
+  ServerContext& context_;
+  crypto::SecretBox box_;
+};
+
+}  // namespace orvane::server
