@@ -17,7 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 wine64 xdotool
   xvfb xauth dbus dbus-x11 libgl-dev nginx-light wrk curl fonts-material-design-icons-iconfont fonts-dejavu-core
-  pulseaudio pulseaudio-utils ffmpeg nodejs npm
+  pulseaudio pulseaudio-utils ffmpeg
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libavfilter-dev
   dpkg-dev desktop-file-utils appstream libxcb1-dev
   libqt6sql6-psql postgresql sqlite3
@@ -28,6 +28,9 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Node.js and npm drive the client-library check; a machine may have them from elsewhere than
+# Debian (whose npm package would then conflict), so the commands count, not the packages.
+command -v node >/dev/null && command -v npm >/dev/null || missing+=(nodejs npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"

@@ -92,7 +92,9 @@ ColumnLayout {
                 id: band
                 required property int index
                 readonly property var row: eq.bands.length > index ? eq.bands[index] : ({ label: "", gain: 0 })
+                // Equal shares of the row, whatever their labels' widths.
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 spacing: 2
                 AppLabel {
                     Layout.alignment: Qt.AlignHCenter
@@ -149,16 +151,14 @@ ColumnLayout {
             Accessible.name: "Preamp"
             onMoved: eq.setPreamp(value)
         }
-        Button {
-            flat: true
+        TextButton {
             enabled: !eq.automaticPreamp
             text: "Automatic"
             onClicked: eq.useAutomaticPreamp()
         }
     }
-    Button {
+    TextButton {
         Layout.leftMargin: 8
-        flat: true
         text: "Import a correction file..."
         onClicked: eq.importCorrection()
     }
