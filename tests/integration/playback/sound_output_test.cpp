@@ -166,4 +166,16 @@ TEST_F(SoundOutputOnSinks, TheChosenSinkGetsTheSoundAndItsLossFallsBackToTheDefa
   EXPECT_EQ(messages, QStringList{SoundOutput::fellBack});
 }
 
+// Kept from a run when the output was there: the engine starts with it, and it is gone.
+TEST_F(SoundOutputOnSinks, AChoiceGoneBeforeTheEngineStartsPlaysOnTheDefault)
+{
+  container->readHolder(soundOutputProvider)->choose(pulseName(QStringLiteral("orvane_unplugged")));
+  const QString tone = encodedTone(folder.path(), QStringLiteral("tone.wav"), {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}, 60);
+  ASSERT_FALSE(tone.isEmpty());
+  finished(realPlayer->open(QUrl::fromLocalFile(tone), 0ms, {QStringLiteral("t"), QStringLiteral("Tone"), {}, {}}));
+  realPlayer->play();
+  ASSERT_TRUE(runUntil([&] { return realPlayer->state().sounds() && realPlayer->position() > 500ms; }));
+  EXPECT_EQ(messages, QStringList{SoundOutput::fellBack});
+}
+
 }  // namespace
