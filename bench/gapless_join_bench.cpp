@@ -52,7 +52,8 @@ public:
   explicit PlayerWithoutHints(std::shared_ptr<AudioPlayer> player) : player_(std::move(player))
   {
     for (auto signal : {&AudioPlayer::stateChanged, &AudioPlayer::positionChanged, &AudioPlayer::durationChanged,
-                        &AudioPlayer::volumeChanged, &AudioPlayer::speedChanged, &AudioPlayer::nowPlayingChanged})
+                        &AudioPlayer::volumeChanged, &AudioPlayer::speedChanged, &AudioPlayer::nowPlayingChanged,
+                        &AudioPlayer::outputsChanged})
       connect(player_.get(), signal, this, signal);
     connect(player_.get(), &AudioPlayer::errorOccurred, this, &AudioPlayer::errorOccurred);
   }
@@ -73,12 +74,14 @@ public:
     player_->setEqualisation(std::move(equalisation));
   }
   void setNext(std::optional<NextAudio>) override {}
+  void setOutput(const QString& name) override { player_->setOutput(name); }
   PlayerState state() const override { return player_->state(); }
   std::chrono::milliseconds position() const override { return player_->position(); }
   std::optional<std::chrono::milliseconds> duration() const override { return player_->duration(); }
   double volume() const override { return player_->volume(); }
   double speed() const override { return player_->speed(); }
   NowPlayingItem nowPlaying() const override { return player_->nowPlaying(); }
+  QList<AudioOutput> outputs() const override { return player_->outputs(); }
 
 private:
   std::shared_ptr<AudioPlayer> player_;

@@ -33,7 +33,7 @@ constexpr std::chrono::milliseconds endWatchInterval{500};
 constexpr std::chrono::milliseconds endWatchSlack{500};
 
 // Tags of the observed properties.
-enum Observed : std::uint64_t { Pause = 1, EndReached, CacheWait, CacheIdle, TimePos, Duration, AudioOutput };
+enum Observed : std::uint64_t { Pause = 1, EndReached, CacheWait, CacheIdle, TimePos, Duration, OutputOpen, OutputList };
 
 double seconds(std::chrono::milliseconds time) { return static_cast<double>(time.count()) / 1000.0; }
 
@@ -48,6 +48,34 @@ QString errorText(const MpvSession& session, int error)
     return MpvAudioPlayer::noOutputDevice;
   return QStringLiteral("The audio cannot be played (%1)").arg(QString::fromUtf8(session.errorText(error)));
 }
+
+// libmpv's list of outputs (the sound system's, so read with care): an entry without a name is
+// left out and one without a description shows its name. libmpv's own "auto" entry is the system
+// default, which the service offers apart.
+QList<AudioOutput> offeredOutputs(const mpv_event_property& property)
+{
+  QList<AudioOutput> offered;
+  if (property.format != MPV_FORMAT_NODE)
+    return offered;
+  const auto& list = *static_cast<const mpv_node*>(property.data);
+  if (list.format != MPV_FORMAT_NODE_ARRAY || !list.u.list)
+    return offered;
+  const auto text = [](const mpv_node* node) {
+    return node && node->format == MPV_FORMAT_STRING && node->u.string ? QString::fromUtf8(node->u.string).trimmed()
+                                                                         : QString();
+  };
+  for (int i = 0; i < list.u.list->num; ++i) {
+    const mpv_node& entry = list.u.list->values[i];
+    const QString name = text(nodeValue(entry, "name"));
+    if (name.isEmpty() || name == QStringLiteral("auto"))
+      continue;
+    const QString description = text(nodeValue(entry, "description"));
+    offered.append({name, description.isEmpty() ? name : description});
+  }
+  return offered;
+}
+
+QByteArray libmpvDevice(const QString& output) { return output.isEmpty() ? QByteArray("auto") : output.toUtf8(); }
 
 // libmpv's volume scale is cubic; the service's is linear, as a gain.
 double libmpvVolume(double volume) { return 100.0 * std::cbrt(std::clamp(volume, 0.0, 1.0)); }
@@ -154,8 +182,11 @@ void MpvAudioPlayer::onEngineLoaded(std::optional<std::string> failure)
     session_->observe(CacheIdle, "demuxer-cache-idle", MPV_FORMAT_FLAG);
     session_->observe(TimePos, "time-pos", MPV_FORMAT_DOUBLE);
     session_->observe(Duration, "duration", MPV_FORMAT_DOUBLE);
-    session_->observe(AudioOutput, "current-ao", MPV_FORMAT_STRING);
+    session_->observe(OutputOpen, "current-ao", MPV_FORMAT_STRING);
+    session_->observe(OutputList, "audio-device-list", MPV_FORMAT_NODE);
     // Asked for before there was an engine to tell.
+    if (!output_.isEmpty())
+      session_->setText("audio-device", libmpvDevice(output_).constData());
     if (volume_ != 1.0)
       session_->setNumber("volume", libmpvVolume(volume_));
     if (speed_ != 1.0)
@@ -271,7 +302,13 @@ void MpvAudioPlayer::onPropertyChange(std::uint64_t tag, const mpv_event_propert
     if (engine_.readerIdle && holdingStream_ && reportsAreCurrent())
       checkReadEnd();
     break;
-  case AudioOutput: engine_.outputOpen = known && **static_cast<char* const*>(property.data) != '\0'; break;
+  case OutputOpen: engine_.outputOpen = known && **static_cast<char* const*>(property.data) != '\0'; break;
+  case OutputList:
+    if (QList<AudioOutput> offered = offeredOutputs(property); offered != outputs_) {
+      outputs_ = std::move(offered);
+      Q_EMIT outputsChanged();
+    }
+    break;
   case TimePos:
     // Until a seek is done, reports still tell where playback was before it.
     if (known && !seekLanding_ && reportsAreCurrent())
@@ -748,6 +785,16 @@ void MpvAudioPlayer::setSpeed(double speed)
   Q_EMIT speedChanged();
   if (session_)
     session_->setNumber("speed", speed);
+}
+
+void MpvAudioPlayer::setOutput(const QString& name)
+{
+  if (name == output_)
+    return;
+  output_ = name;
+  // libmpv moves the audio playing to the new output and goes on from where it was.
+  if (session_)
+    session_->setText("audio-device", libmpvDevice(name).constData());
 }
 
 PlayerState MpvAudioPlayer::state() const

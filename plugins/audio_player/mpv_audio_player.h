@@ -24,7 +24,7 @@ namespace orvane {
 // side keeps the state that every query answers from at once.
 // libmpv itself (the audio engine) is loaded on a thread of its own when startEngine is called, or
 // at the first open, which waits for it; until then the player holds nothing and remembers its
-// volume and speed.
+// volume, speed and output.
 class MpvAudioPlayer final : public AudioPlayer {
   Q_OBJECT
 public:
@@ -44,6 +44,7 @@ public:
   void setGain(double decibels) override;
   void setEqualisation(std::optional<Equalisation> equalisation) override;
   void setNext(std::optional<NextAudio> next) override;
+  void setOutput(const QString& name) override;
 
   PlayerState state() const override;
   std::chrono::milliseconds position() const override { return position_; }
@@ -51,6 +52,7 @@ public:
   double volume() const override { return volume_; }
   double speed() const override { return speed_; }
   NowPlayingItem nowPlaying() const override { return nowPlaying_; }
+  QList<AudioOutput> outputs() const override { return outputs_; }
 
   // Begins loading the audio engine unless it has begun; returns at once.
   void startEngine();
@@ -151,6 +153,8 @@ private:
   std::optional<std::chrono::milliseconds> duration_;
   double volume_ = 1.0;
   double speed_ = 1.0;
+  QString output_;  // empty: libmpv's "auto"
+  QList<AudioOutput> outputs_;
   double gainDb_ = 0.0;         // wanted for the audio held
   std::optional<Equalisation> equalisation_;
   std::optional<SoundChain> appliedChain_;  // what libmpv plays the audio held with; none: not known

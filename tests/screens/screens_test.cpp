@@ -45,6 +45,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 void qml_register_types_Orvane_App();
 
 using namespace orvane;
@@ -180,9 +182,21 @@ struct Screens : AccountFixture {
     auto* words = qobject_cast<QQuickItem*>(lastObjectBelow(view->rootObject(), [](QObject* object) {
       return qobject_cast<QQuickItem*>(object) && object->property("text").toString() == QStringLiteral("Level loudness");
     }));
-    QObject* toggle = lastObjectBelow(view->rootObject(), [](QObject* object) { return object->inherits("QQuickSwitch"); });
     ASSERT_NE(words, nullptr);
+    // The switch beside the words (the equaliser has a switch of its own further down).
+    QObject* toggle = lastObjectBelow(words->parentItem()->parentItem(),
+                                      [](QObject* object) { return object->inherits("QQuickSwitch"); });
     ASSERT_NE(toggle, nullptr);
+    // The sheet's list scrolls: the switch is brought into view first, as a user would.
+    for (QQuickItem* item = words; item; item = item->parentItem()) {
+      if (!item->inherits("QQuickFlickable"))
+        continue;
+      const auto* content = item->property("contentItem").value<QQuickItem*>();
+      const qreal top = words->mapToItem(content, QPointF(0, 0)).y();
+      const qreal lowest = item->property("contentHeight").toReal() - item->height();
+      item->setProperty("contentY", std::clamp(top - item->height() / 2, 0.0, std::max(lowest, 0.0)));
+      break;
+    }
     const QPoint at = words->mapToScene(QPointF(words->width() / 2, words->height() / 2)).toPoint();
     const bool before = sound->levelsLoudness();
     for (const bool expected : {!before, before}) {

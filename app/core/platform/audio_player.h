@@ -3,6 +3,7 @@
 #include "equalisation.h"
 #include "platform_export.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -30,6 +31,13 @@ struct NextAudio {
   NowPlayingItem item;
   double gainDb = 0.0;  // its levelling gain (setGain)
   bool operator==(const NextAudio&) const = default;
+};
+
+// A sound output of this computer, as the sound system names and describes it.
+struct AudioOutput {
+  QString name;         // what setOutput takes
+  QString description;  // for people; the system's words
+  bool operator==(const AudioOutput&) const = default;
 };
 
 enum class ProcessingState { Idle, Loading, Buffering, Ready, Completed };
@@ -80,6 +88,9 @@ public:
   // What follows when the current audio ends, so that it starts without a gap; none: playback
   // stops at the end. A newer hint replaces the older one; a hint outlives opens until replaced.
   virtual void setNext(std::optional<NextAudio> next) = 0;
+  // Where the sound goes, by an output's name; empty: wherever the system sends it. Heard at once,
+  // the audio playing on from where it was. A name that is not among outputs() is not checked here.
+  virtual void setOutput(const QString& name) = 0;
 
   virtual PlayerState state() const = 0;
   virtual std::chrono::milliseconds position() const = 0;
@@ -88,6 +99,9 @@ public:
   virtual double speed() const = 0;
   // The item of the loaded audio, for the system's media controls.
   virtual NowPlayingItem nowPlaying() const = 0;
+  // The outputs the sound system offers now, without the system default; empty until they are
+  // known (or when there are none).
+  virtual QList<AudioOutput> outputs() const = 0;
 
 Q_SIGNALS:
   void stateChanged();
@@ -97,6 +111,7 @@ Q_SIGNALS:
   void speedChanged();
   void errorOccurred(int code, const QString& message);
   void nowPlayingChanged();
+  void outputsChanged();
   // Playback went on by itself into the audio of the hint, which is now the loaded audio: its
   // item is nowPlaying(), and no "completed" state came between.
   void advanced();

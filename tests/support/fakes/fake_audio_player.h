@@ -27,6 +27,15 @@ public:
   std::optional<Equalisation> equalisation;
   NowPlayingItem item;
   std::optional<NextAudio> hint;
+  QList<AudioOutput> offeredOutputs;
+  QString output;  // the last one set
+
+  // The sound system's outputs change (a device is plugged in or removed).
+  void offerOutputs(QList<AudioOutput> offered)
+  {
+    offeredOutputs = std::move(offered);
+    Q_EMIT outputsChanged();
+  }
 
   QCoro::Task<std::optional<std::chrono::milliseconds>> open(QUrl source, std::chrono::milliseconds startAt,
                                                              NowPlayingItem opened) override
@@ -102,6 +111,7 @@ public:
   }
   void setNext(std::optional<NextAudio> next) override { hint = std::move(next); }
   void setGain(double decibels) override { gainDb = decibels; }
+  void setOutput(const QString& name) override { output = name; }
   void setEqualisation(std::optional<Equalisation> set) override { equalisation = std::move(set); }
   PlayerState state() const override { return currentState; }
   std::chrono::milliseconds position() const override { return currentPosition; }
@@ -109,6 +119,7 @@ public:
   double volume() const override { return currentVolume; }
   double speed() const override { return currentSpeed; }
   NowPlayingItem nowPlaying() const override { return item; }
+  QList<AudioOutput> outputs() const override { return offeredOutputs; }
 
   // The stream broke at position.
   void breakStream(std::chrono::milliseconds position, int code = 3, const QString& message = QStringLiteral("Connection lost"))

@@ -39,12 +39,14 @@ public:
   void setGain(double) override {}
   void setEqualisation(std::optional<Equalisation>) override {}
   void setNext(std::optional<NextAudio>) override {}
+  void setOutput(const QString&) override {}
   PlayerState state() const override { return {}; }
   std::chrono::milliseconds position() const override { return {}; }
   std::optional<std::chrono::milliseconds> duration() const override { return std::nullopt; }
   double volume() const override { return 1.0; }
   double speed() const override { return 1.0; }
   NowPlayingItem nowPlaying() const override { return {}; }
+  QList<AudioOutput> outputs() const override { return {}; }
 };
 
 class UnavailableUrlOpener final : public UrlOpener {

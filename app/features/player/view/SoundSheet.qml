@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvane.App
 
-// Where the music plays, its volume and, on this device, its speed, loudness levelling and equaliser.
+// Where the music plays, its volume and, on this device, its sound output, speed, loudness levelling
+// and equaliser.
 BottomSheet {
     id: sheet
 
@@ -83,15 +84,9 @@ BottomSheet {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 spacing: 8
-                Heading { text: "Connected outputs" }
-                AppLabel {
+                SoundOutputSection {
                     Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
-                    text: sound.outputsNote
-                    color: Theme.muted
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 13
+                    sheetModel: sound
                 }
                 Button {
                     Layout.leftMargin: 8

@@ -8,6 +8,7 @@
 #include "features/player/viewmodel/audio_player_provider.h"
 #include "features/player/viewmodel/current_song.h"
 #include "features/player/viewmodel/loudness_setting.h"
+#include "features/player/viewmodel/sound_output.h"
 
 #include "core/platform/service_providers.h"
 
@@ -47,6 +48,8 @@ void SoundSheetModel::onAttached()
   auto player = cells().read(audioPlayerProvider);
   connect(player.get(), &AudioPlayer::volumeChanged, this, &SoundSheetModel::volumeChanged);
   connect(player.get(), &AudioPlayer::speedChanged, this, &SoundSheetModel::speedChanged);
+  connect(player.get(), &AudioPlayer::outputsChanged, this, &SoundSheetModel::soundOutputChanged);
+  cells().watch(soundOutputProvider, [this] { Q_EMIT soundOutputChanged(); });
   cells().watch(remoteConnectionProvider, [this] { Q_EMIT outputChanged(); });
   cells().watch(remoteOutputProvider, [this] {
     Q_EMIT outputChanged();
@@ -87,11 +90,28 @@ void SoundSheetModel::playOn(const QString& target)
   cells().read(playbackTransferProvider)->to(target.isEmpty() ? std::nullopt : std::optional(target));
 }
 
-QString SoundSheetModel::outputsNote() const
+QVariantList SoundSheetModel::soundOutputs()
 {
-  return QStringLiteral("This platform does not tell apps which outputs are connected. The sound goes where the "
-                        "system sends it.");
+  const QString playing = cells().read(soundOutputProvider).playing();
+  const auto row = [&](const QString& title, const QString& name) {
+    return QVariantMap{{QStringLiteral("title"), title},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("selected"), name == playing}};
+  };
+  QVariantList rows{row(QStringLiteral("System default"), {})};
+  for (const AudioOutput& output : cells().read(audioPlayerProvider)->outputs())
+    rows.append(row(output.description, output.name));
+  return rows;
 }
+
+QString SoundSheetModel::outputsNote()
+{
+  if (!cells().read(audioPlayerProvider)->outputs().isEmpty())
+    return {};
+  return QStringLiteral("The sound system lists no outputs for this app. The sound goes where the system sends it.");
+}
+
+void SoundSheetModel::chooseSoundOutput(const QString& name) { cells().readHolder(soundOutputProvider)->choose(name); }
 
 double SoundSheetModel::volume()
 {

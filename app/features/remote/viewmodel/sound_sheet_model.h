@@ -9,7 +9,8 @@
 namespace orvane {
 
 // The sound sheet: where the music plays (this device or another of the account), the volume,
-// the speed of this device's player, and whether songs play levelled to one loudness.
+// this device's sound output, the speed of its player, and whether songs play levelled to one
+// loudness.
 class SoundSheetModel : public ViewModel {
   Q_OBJECT
   QML_ELEMENT
@@ -18,7 +19,10 @@ class SoundSheetModel : public ViewModel {
   Q_PROPERTY(QVariantList devices READ devices NOTIFY outputChanged)
   Q_PROPERTY(QString devicesNote READ devicesNote NOTIFY outputChanged)
   Q_PROPERTY(bool playsHere READ playsHere NOTIFY outputChanged)
-  Q_PROPERTY(QString outputsNote READ outputsNote CONSTANT)
+  // This device's sound outputs, "System default" first. Each: title (the system's description),
+  // name (empty for the system default), selected (the one the sound goes to).
+  Q_PROPERTY(QVariantList soundOutputs READ soundOutputs NOTIFY soundOutputChanged)
+  Q_PROPERTY(QString outputsNote READ outputsNote NOTIFY soundOutputChanged)
   Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
   // Each: value, label ("1.0x"), selected.
   Q_PROPERTY(QVariantList speeds READ speeds NOTIFY speedChanged)
@@ -30,7 +34,8 @@ public:
   QVariantList devices();
   QString devicesNote();
   bool playsHere();
-  QString outputsNote() const;
+  QVariantList soundOutputs();
+  QString outputsNote();
   double volume();
   QVariantList speeds();
   bool levelsLoudness();
@@ -38,6 +43,7 @@ public:
   // Every movement of the volume slider; the end of the drag.
   Q_INVOKABLE void dragVolume(double volume);
   Q_INVOKABLE void endVolumeDrag();
+  Q_INVOKABLE void chooseSoundOutput(const QString& name);
   Q_INVOKABLE void setSpeed(double speed);
   Q_INVOKABLE void setLevelsLoudness(bool on);
   // Moves playback to the device (empty: this device).
@@ -47,6 +53,7 @@ public:
 Q_SIGNALS:
   void outputChanged();
   void volumeChanged();
+  void soundOutputChanged();
   void speedChanged();
   void levellingChanged();
 

@@ -48,4 +48,8 @@ QJsonValue SongsLocalRepository::equaliser() const { return preferences_.getJson
 
 void SongsLocalRepository::saveEqualiser(const QJsonObject& equaliser) { preferences_.setJson(equaliserKey, equaliser); }
 
+QJsonValue SongsLocalRepository::soundOutput() const { return preferences_.getJson(soundOutputKey); }
+
+void SongsLocalRepository::saveSoundOutput(const QString& name) { preferences_.setString(soundOutputKey, name); }
+
 }  // namespace orvane

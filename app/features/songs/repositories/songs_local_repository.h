@@ -14,12 +14,13 @@ namespace orvane {
 class PreferencesStore;
 
 // What this device keeps about listening, in the preferences: the songs each user played last,
-// whether songs play levelled to one loudness, and the equaliser.
+// whether songs play levelled to one loudness, the equaliser and the sound output.
 class SongsLocalRepository {
 public:
   static inline const QString recentSongsKeyPrefix = QStringLiteral("recent_songs_");
   static inline const QString levelLoudnessKey = QStringLiteral("level-loudness");
   static inline const QString equaliserKey = QStringLiteral("equaliser");
+  static inline const QString soundOutputKey = QStringLiteral("sound_output");
 
   explicit SongsLocalRepository(PreferencesStore& preferences) : preferences_(preferences) {}
 
@@ -34,6 +35,10 @@ public:
   // throws like saveLevelsLoudness.
   QJsonValue equaliser() const;
   void saveEqualiser(const QJsonObject& equaliser);
+  // The chosen output's name as kept; undefined when none was chosen. Saving throws like
+  // saveLevelsLoudness.
+  QJsonValue soundOutput() const;
+  void saveSoundOutput(const QString& name);
 
 private:
   PreferencesStore& preferences_;
