@@ -92,9 +92,11 @@ ColumnLayout {
                 id: band
                 required property int index
                 readonly property var row: eq.bands.length > index ? eq.bands[index] : ({ label: "", gain: 0 })
-                // Equal shares of the row, whatever their labels' widths.
+                // Equal shares of the row, whatever their labels' widths; a column would otherwise
+                // grow no wider than its slider.
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                Layout.maximumWidth: Number.POSITIVE_INFINITY
                 spacing: 2
                 AppLabel {
                     Layout.alignment: Qt.AlignHCenter
