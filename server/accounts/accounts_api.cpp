@@ -269,6 +269,7 @@ Response AccountsApi::resetPassword(Request& request)
                                [this, userId](const QVariant& hash) {
                                  stores_.sessions.endAll(userId, [&] {
                                    stores_.accounts.setPasswordHash(userId, hash.toString());
+                                   stores_.appPasswords.removeAllOf(userId);
                                    stores_.credentials.clear(userId);
                                  });
                                  return Response::noContent();
@@ -307,7 +308,10 @@ Response AccountsApi::changePassword(Request& request)
     // 403, not 401: a wrong password must not look like an ended session to the client.
     requirePassword(userId, source, CredentialCheck::PasswordUse::recheck, newHash.isValid(),
                     HttpError(403, QStringLiteral("The current password is wrong")));
-    stores_.sessions.endAllExcept(userId, keptToken, [&] { stores_.accounts.setPasswordHash(userId, newHash.toString()); });
+    stores_.sessions.endAllExcept(userId, keptToken, [&] {
+      stores_.accounts.setPasswordHash(userId, newHash.toString());
+      stores_.appPasswords.removeAllOf(userId);
+    });
     return Response::noContent();
   });
 }

@@ -13,6 +13,8 @@
 #include "server_context.h"
 #include "songs/song_store.h"
 
+#include "app_password_store.h"
+
 #include <QStringList>
 
 #include <mutex>
@@ -27,6 +29,9 @@ struct AccountStores {
   SecondStepStore& secondSteps;
   ResetCodeStore& resetCodes;
   SongStore& songs;  // an account's songs go with it
+  // Revoked with every new password: a password for other apps made from a stolen session must
+  // not outlive the change that ends it.
+  AppPasswordStore& appPasswords;
 };
 
 // Accounts, sessions and the second sign-in step under "/auth".

@@ -59,6 +59,11 @@ void AppPasswordStore::remove(const QString& userId, const QString& passwordId)
   context_.db.run(QStringLiteral("DELETE FROM app_passwords WHERE id = ? AND user_id = ?"), {passwordId, userId});
 }
 
+void AppPasswordStore::removeAllOf(const QString& userId)
+{
+  context_.db.run(QStringLiteral("DELETE FROM app_passwords WHERE user_id = ?"), {userId});
+}
+
 std::vector<AppSecret> AppPasswordStore::secretsOf(const QString& userId) const
 {
   QSqlQuery rows = context_.db.run(QStringLiteral("SELECT id, sealed_secret FROM app_passwords WHERE user_id = ?"), {userId});

@@ -44,6 +44,7 @@ public:
   std::vector<AppPassword> ownedBy(const QString& userId) const;
   // NotFound unless the account has it.
   void remove(const QString& userId, const QString& passwordId);
+  void removeAllOf(const QString& userId);
   // Every app password of the account, opened.
   std::vector<AppSecret> secretsOf(const QString& userId) const;
   // The account and password id of a secret given whole (an API key); none when no such.

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <map>
 
 namespace orvane::server::subsonic {
@@ -190,8 +191,10 @@ Response SubsonicApi::search(const Call& call, bool byTags)
 
   QJsonArray artists;
   const std::vector<Artist> foundArtists = stores_.library.artists(call.userId, text);
-  const int artistOffset = offset("artistOffset");
-  for (int i = artistOffset; i < int(foundArtists.size()) && i < artistOffset + count("artistCount"); ++i)
+  // In 64 bits: an offset near the largest int plus a count would overflow.
+  const qint64 artistOffset = offset("artistOffset");
+  const qint64 artistEnd = std::min<qint64>(qint64(foundArtists.size()), artistOffset + count("artistCount"));
+  for (qint64 i = artistOffset; i < artistEnd; ++i)
     artists.append(artistJson(foundArtists[size_t(i)]));
 
   AlbumQuery albums;

@@ -366,7 +366,7 @@ TEST_F(Screens, TheAccountScreenMakesListsAndDeletesPasswordsForOtherApps)
   made->submit(QStringLiteral(" Tablet "));
   ASSERT_TRUE(runUntil([&] { return made->password() == QStringLiteral("abcd-efgh-jkmn-pqrs-tuvw"); }));
   EXPECT_EQ(peer.requests().last().body, R"({"name":"Tablet"})");
-  EXPECT_EQ(made->serverAddress(), ServerConstats::productionUrl() + QStringLiteral("/rest"));
+  EXPECT_EQ(made->serverAddress(), ServerConstats::productionUrl()) << "the apps add /rest/ themselves";
   EXPECT_TRUE(make->property("opened").toBool()) << "stays open to show it";
   snapshot(QStringLiteral("new-app-password"));
   peer.script(ScriptedReply::json(200, two).to(QStringLiteral("/auth/app-passwords")));

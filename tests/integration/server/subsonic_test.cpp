@@ -518,4 +518,23 @@ TEST_F(Subsonic, ThePlayQueueIsKeptForTheNextDevice)
   EXPECT_EQ(errorCode(call(QStringLiteral("savePlayQueue"), auth, QStringLiteral("id=%1&current=%2").arg(songs[0], songs[1]))), 0);
 }
 
+// A session someone else took over can make a password for other apps; changing the account
+// password ends that session, and must end what it made as well, or the intruder keeps the library.
+TEST_F(Subsonic, ChangingTheAccountPasswordEndsPasswordsMadeByOtherSessions)
+{
+  const Account account = newAccount();
+  const QString intruder = signIn(account.email, account.password);
+  const QString secret = newAppPassword(intruder, QStringLiteral("Not mine")).value(QStringLiteral("password")).toString();
+  ASSERT_TRUE(ok(call(QStringLiteral("ping"), tokenAuth(account.email, secret))));
+
+  ASSERT_EQ(http().postJson(QStringLiteral("/auth/change-password"),
+                            {{QStringLiteral("current_password"), account.password},
+                             {QStringLiteral("new_password"), QStringLiteral("brand new pw")}},
+                            account.token).status, 204);
+  ASSERT_EQ(http().get(QStringLiteral("/auth"), intruder).status, 401) << "the intruder's session is over";
+  EXPECT_EQ(errorCode(call(QStringLiteral("ping"), tokenAuth(account.email, secret))), 40)
+      << "the password the intruder's session made still opens the library";
+  EXPECT_EQ(errorCode(call(QStringLiteral("ping"), QStringLiteral("apiKey=") + secret)), 44);
+}
+
 }  // namespace

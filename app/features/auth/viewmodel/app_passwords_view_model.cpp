@@ -65,7 +65,8 @@ QCoro::Task<> AppPasswordsViewModel::deleteEntry(QString id)
   co_await load();
 }
 
-QString NewAppPasswordDialogModel::serverAddress() const { return ServerConstats::productionUrl() + QStringLiteral("/rest"); }
+// The apps add "/rest/" themselves: given it, they would ask for "/rest/rest/".
+QString NewAppPasswordDialogModel::serverAddress() const { return ServerConstats::productionUrl(); }
 
 void NewAppPasswordDialogModel::submit(const QString& name)
 {
