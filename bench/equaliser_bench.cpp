@@ -5,6 +5,9 @@
 // the curve against the level heard without it, printed beside the gain computed from the filters.
 // Then a steady tone plays while the curve changes ten times, and the recording is searched for
 // silence and for a seam (a jump of the tone's phase), beside a recording without changes.
+// Last, how soon a change is heard: the tone's own band drops by 12 dB and comes back while it
+// plays, and the player's position when each change is asked for is set against where in the
+// recording the tone's level first moves and where it settles.
 #include "mpv_audio_player.h"
 
 #include "features/player/model/equaliser_curve.h"
@@ -23,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <tuple>
 
 using namespace orvane;
 using namespace std::chrono_literals;
@@ -57,11 +61,11 @@ void appendTone(std::vector<float>& samples, double hz, double seconds, int rate
     samples.push_back(toneAmplitude * static_cast<float>(std::sin(2 * std::numbers::pi * hz * double(i) / rate)));
 }
 
-// Plays the file to its end; calls during(elapsed) as it plays; gives what the sink played.
+// Plays the file to its end into the recording; calls during(elapsed) as it plays; gives what the
+// sink played.
 template <class During>
-std::vector<float> heard(MpvAudioPlayer& player, const QString& file, const QString& folder, During during)
+std::vector<float> heard(MpvAudioPlayer& player, const QString& file, bench::SinkRecording& recording, During during)
 {
-  bench::SinkRecording recording(folder + QStringLiteral("/heard.raw"));
   auto opening = testing::start(player.open(QUrl::fromLocalFile(file), 0ms, {}));
   opening.finish();
   player.play();
@@ -71,6 +75,13 @@ std::vector<float> heard(MpvAudioPlayer& player, const QString& file, const QStr
   }, 60000);
   testing::runUntil([] { return false; }, 300);  // the last of it leaves the sink
   return recording.stop();
+}
+
+template <class During>
+std::vector<float> heard(MpvAudioPlayer& player, const QString& file, During during)
+{
+  bench::SinkRecording recording;
+  return heard(player, file, recording, during);
 }
 
 // Where the recording's sound begins, in samples.
@@ -115,9 +126,9 @@ void measureCurve(MpvAudioPlayer& player, const QString& folder)
   const double preamp = EqualiserCurve::preampDb(settings);
 
   player.setEqualisation(std::nullopt);
-  const std::vector<float> flat = heard(player, file, folder, [](auto) {});
+  const std::vector<float> flat = heard(player, file, [](auto) {});
   player.setEqualisation(EqualiserCurve::equalisation(settings));
-  const std::vector<float> shaped = heard(player, file, folder, [](auto) {});
+  const std::vector<float> shaped = heard(player, file, [](auto) {});
   const size_t flatStart = onset(flat);
   const size_t shapedStart = onset(shaped);
 
@@ -145,7 +156,8 @@ void measureChanges(MpvAudioPlayer& player, const QString& folder)
   settings.filters = EqualiserSettings::bands({});
   player.setEqualisation(EqualiserCurve::equalisation(settings));
 
-  const bench::ToneJoin steady = bench::measureTone(heard(player, file, folder, [](auto) {}), bench::sinkRate, 1000);
+  const std::vector<float> steadyRecording = heard(player, file, [](auto) {});
+  const bench::ToneJoin steady = bench::measureTone(steadyRecording, bench::sinkRate, 1000);
   int changes = 0;
   const auto changing = [&](std::chrono::milliseconds at) {
     // One change every 400 ms from the first second: bands and presets, the 1 kHz band too.
@@ -158,12 +170,95 @@ void measureChanges(MpvAudioPlayer& player, const QString& folder)
     player.setEqualisation(EqualiserCurve::equalisation(settings));
     ++changes;
   };
-  const bench::ToneJoin changed = bench::measureTone(heard(player, file, folder, changing), bench::sinkRate, 1000);
-  std::printf("%-22s %10s %20s %22s\n", "1 kHz tone, 6 s", "tone ms", "longest silence ms", "largest phase jump ms");
-  std::printf("%-22s %10.1f %20.2f %22.3f\n", "no changes", steady.toneMs, steady.longestSilenceMs, steady.largestPhaseJumpMs);
-  std::printf("%-22s %10.1f %20.2f %22.3f\n", "ten curve changes", changed.toneMs, changed.longestSilenceMs,
-              changed.largestPhaseJumpMs);
+  const std::vector<float> changedRecording = heard(player, file, changing);
+  const bench::ToneJoin changed = bench::measureTone(changedRecording, bench::sinkRate, 1000);
+  // No curve takes the tone above its level with the automatic preamp: a louder sample is a filter
+  // overshooting as it changes.
+  std::printf("%-22s %10s %20s %22s %20s %10s %16s\n", "1 kHz tone, 6 s", "tone ms", "longest silence ms",
+              "largest phase jump ms", "largest step ratio", "at ms", "loudest sample");
+  for (const auto& [name, join, loudest] : {std::tuple{"no changes", steady, peakOf(steadyRecording)},
+                                            std::tuple{"ten curve changes", changed, peakOf(changedRecording)}})
+    std::printf("%-22s %10.1f %20.2f %22.3f %20.2f %10.1f %16.3f\n", name, join.toneMs, join.longestSilenceMs,
+                join.largestPhaseJumpMs, join.largestStepRatio, join.largestStepAtMs, loudest);
   std::printf("changes made: %d\n", changes);
+}
+
+// The tone's level in 1 ms steps: the loudest sample of each period-long window.
+std::vector<double> envelope(const std::vector<float>& samples, size_t from)
+{
+  constexpr size_t window = bench::sinkRate / 1000 + 1;
+  std::vector<double> levels;
+  for (size_t at = from; at + window < samples.size(); at += bench::sinkRate / 1000) {
+    float peak = 0;
+    for (size_t i = at; i < at + window; ++i)
+      peak = std::max(peak, std::abs(samples[i]));
+    levels.push_back(peak);
+  }
+  return levels;
+}
+
+double levelDb(double level, double against) { return 20 * std::log10(std::max(level, 1e-9) / against); }
+
+void measureDelay(MpvAudioPlayer& player, const QString& folder)
+{
+  std::vector<float> samples;
+  appendTone(samples, 1000, 8, fileRate);
+  const QString file = bench::writeMonoWav(samples, fileRate, folder + QStringLiteral("/tone.wav"));
+  EqualiserSettings settings;
+  settings.on = true;
+  settings.filters = EqualiserSettings::bands({});
+  player.setEqualisation(EqualiserCurve::equalisation(settings));
+
+  struct Change {
+    std::chrono::milliseconds position;  // the player's, when it was asked for
+    bench::SinkRecording::Clock::time_point at;
+  };
+  std::vector<Change> changes;
+  const auto changing = [&](std::chrono::milliseconds position) {
+    if (changes.size() >= 5 || position < 1000ms + int(changes.size()) * 1300ms)
+      return;
+    std::array<double, 10> gains{};
+    gains[5] = changes.size() % 2 ? 0 : -12;
+    settings.filters = EqualiserSettings::bands(gains);
+    changes.push_back({player.position(), bench::SinkRecording::Clock::now()});
+    player.setEqualisation(EqualiserCurve::equalisation(settings));
+  };
+  bench::SinkRecording recording;
+  const std::vector<float> recorded = heard(player, file, recording, changing);
+  const size_t start = onset(recorded);
+  const std::vector<double> levels = envelope(recorded, start);
+  const auto levelAt = [&](std::chrono::milliseconds at) {
+    return levels[std::clamp<size_t>(size_t(std::max<long long>(at.count(), 0)), 0, levels.size() - 1)];
+  };
+  std::printf("%-8s %9s %26s %26s %18s\n", "change", "asked at", "heard after ms (clock)", "heard after ms (position)",
+              "settled after ms");
+  for (const Change& change : changes) {
+    const double before = levelAt(change.position - 200ms);
+    const double after = levelAt(change.position + 800ms);
+    std::optional<std::chrono::milliseconds> heardAt;
+    std::optional<std::chrono::milliseconds> settledAt;
+    for (auto at = change.position - 100ms; at < change.position + 800ms && !settledAt; at += 1ms) {
+      if (!heardAt && std::abs(levelDb(levelAt(at), before)) > 1)
+        heardAt = at;
+      if (heardAt && std::abs(levelDb(levelAt(at), after)) < 0.5)
+        settledAt = at;
+    }
+    if (!heardAt || !settledAt) {
+      std::printf("%-8s %9lld: no change found\n", after < before ? "-12 dB" : "0 dB",
+                  static_cast<long long>(change.position.count()));
+      continue;
+    }
+    // The piece of the recording holding the first changed sample arrived a little after the
+    // sink played it: the clock's figure is at most that much late.
+    const auto arrived = recording.arrivalOf(start + size_t(heardAt->count()) * bench::sinkRate / 1000);
+    std::printf("%-8s %9lld %26lld %26lld %18lld\n", after < before ? "-12 dB" : "0 dB",
+                static_cast<long long>(change.position.count()),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(arrived - change.at).count()),
+                static_cast<long long>((*heardAt - change.position).count()),
+                static_cast<long long>((*settledAt - *heardAt).count()));
+  }
+  const bench::ToneJoin join = bench::measureTone(recorded, bench::sinkRate, 1000);
+  std::printf("largest phase jump: %.3f ms, largest step ratio %.2f\n", join.largestPhaseJumpMs, join.largestStepRatio);
 }
 
 }  // namespace
@@ -175,5 +270,6 @@ int main(int argc, char** argv)
   MpvAudioPlayer player;
   measureCurve(player, folder.path());
   measureChanges(player, folder.path());
+  measureDelay(player, folder.path());
   return 0;
 }

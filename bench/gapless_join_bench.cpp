@@ -27,6 +27,8 @@
 #include "support/sink_recording.h"
 
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -117,10 +119,14 @@ public:
     return songs;
   }
 
-  // Plays the songs as the queue and records what the sound server played.
-  std::vector<float> playAndRecord(std::shared_ptr<AudioPlayer> player, const QList<SongModel>& songs)
+  // Plays the songs as the queue, with the equaliser kept in the preferences, and records what the
+  // sound server played.
+  std::vector<float> playAndRecord(std::shared_ptr<AudioPlayer> player, const QList<SongModel>& songs,
+                                   const QJsonValue& equaliser = {})
   {
     testing::FakePreferences preferences;
+    if (!equaliser.isNull())
+      preferences.setJson(QStringLiteral("equaliser"), equaliser);
     testing::FakeSecureKeyStore keyStore;
     state::Container container(withFeatureSeams(
         {state::overrideWith(audioPlayerProvider, player),
@@ -130,7 +136,7 @@ public:
          state::overrideWith(remoteLocalRepositoryProvider, std::make_shared<RemoteLocalRepository>(preferences))}));
     container.readHolder(playQueueProvider)->setQueue(songs);
 
-    bench::SinkRecording recording(folder_.filePath(QStringLiteral("recording.raw")));
+    bench::SinkRecording recording;
     runUntil([] { return false; }, 300);  // the recording runs before the first sound
 
     container.readHolder(currentSongProvider)->playOrToggle(songs.first());
@@ -175,6 +181,11 @@ int main(int argc, char** argv)
   auto player = std::make_shared<MpvAudioPlayer>();
   for (const Format& format : formats)
     report(format.name, bench.playAndRecord(player, bench.halves(format)));
+  // Each half runs through the equaliser's filters of its own; their state must not break the join.
+  const QJsonObject bassBoost = QJsonDocument::fromJson(R"({"on": true, "preamp_db": null, "filters": [
+      {"type": "low_shelf", "freq_hz": 100, "gain_db": 6, "q": 0.7},
+      {"type": "peak", "freq_hz": 440, "gain_db": 3, "q": 1.41}]})").object();
+  report("FLAC, equaliser on", bench.playAndRecord(player, bench.halves(formats[1]), bassBoost));
   report("WAV, no hint (open at end)",
          bench.playAndRecord(std::make_shared<PlayerWithoutHints>(player), bench.halves(formats[0])));
   return 0;

@@ -42,7 +42,7 @@ struct Song {
 // Plays the file to its end with the given gain and gives the loudness of what was heard.
 std::optional<double> heardLoudness(MpvAudioPlayer& player, const QString& file, double gainDb, const QString& folder)
 {
-  bench::SinkRecording recording(folder + QStringLiteral("/heard.raw"));
+  bench::SinkRecording recording;
   player.setGain(gainDb);
   auto opening = testing::start(player.open(QUrl::fromLocalFile(file), 0ms, {}));
   opening.finish();

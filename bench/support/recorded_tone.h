@@ -2,12 +2,9 @@
 
 // Reading a recorded sine tone: how long it sounded, the longest silence inside it, and the
 // largest jump of its phase, which is what a seam where samples were lost or added sounds like.
-#include <QFile>
-#include <QString>
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace orvane::bench {
@@ -17,19 +14,11 @@ struct ToneJoin {
   double longestSilenceMs = 0;    // inside it; a clean tone stays below a tenth of a millisecond
   double longestSilenceAtMs = 0;  // where it begins, from the tone's start
   double largestPhaseJumpMs = 0;  // the worst half period against the tone's own
+  // The largest change from one sample to the next against the largest a clean tone at its
+  // loudest makes: above 1, the waveform jumped (a click).
+  double largestStepRatio = 0;
+  double largestStepAtMs = 0;
 };
-
-// Mono 32-bit floats, as parec writes them with --format=float32le --raw.
-inline std::vector<float> readFloats(const QString& path)
-{
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return {};
-  const QByteArray bytes = file.readAll();
-  std::vector<float> samples(static_cast<size_t>(bytes.size()) / sizeof(float));
-  std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
-  return samples;
-}
 
 inline ToneJoin measureTone(const std::vector<float>& samples, int rate, int hz)
 {
@@ -48,9 +37,14 @@ inline ToneJoin measureTone(const std::vector<float>& samples, int rate, int hz)
   size_t quietRun = 0;
   size_t longestQuiet = 0;
   const double halfPeriodMs = 500.0 / hz;
+  const double cleanStep = 2 * double(peak) * std::sin(std::numbers::pi * hz / rate);
   double lastCrossing = -1;
   for (auto at = first; at + 1 < last; ++at) {
     quietRun = std::abs(*at) < 0.05f * peak ? quietRun + 1 : 0;
+    if (const double step = double(std::abs(at[1] - at[0])) / cleanStep; step > join.largestStepRatio) {
+      join.largestStepRatio = step;
+      join.largestStepAtMs = double(at - first) * msPerSample;
+    }
     if (quietRun > longestQuiet) {
       longestQuiet = quietRun;
       join.longestSilenceAtMs = double(at - first + 1 - quietRun) * msPerSample;

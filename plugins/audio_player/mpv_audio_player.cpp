@@ -1,6 +1,7 @@
 #include "mpv_audio_player.h"
 
 #include "mpv_node.h"
+#include "output_list.h"
 
 #include <QMetaObject>
 
@@ -31,6 +32,11 @@ constexpr std::int64_t endSlackBytes = 64 * 1024;
 // that end it must stand.
 constexpr std::chrono::milliseconds endWatchInterval{500};
 constexpr std::chrono::milliseconds endWatchSlack{500};
+// A filter's gain reaches the playing filters in steps no larger than this, one a tick: a larger
+// jump makes the filter ring, heard as a click. libmpv filters ahead in bursts, and steps sent
+// closer together than this tick land in one burst as one jump; 12 dB takes 200 ms.
+constexpr double largestGainStepDb = 1.5;
+constexpr std::chrono::milliseconds soundRampTick{25};
 
 // Tags of the observed properties.
 enum Observed : std::uint64_t { Pause = 1, EndReached, CacheWait, CacheIdle, TimePos, Duration, OutputOpen, OutputList };
@@ -47,32 +53,6 @@ QString errorText(const MpvSession& session, int error)
   if (error == MPV_ERROR_AO_INIT_FAILED)
     return MpvAudioPlayer::noOutputDevice;
   return QStringLiteral("The audio cannot be played (%1)").arg(QString::fromUtf8(session.errorText(error)));
-}
-
-// libmpv's list of outputs (the sound system's, so read with care): an entry without a name is
-// left out and one without a description shows its name. libmpv's own "auto" entry is the system
-// default, which the service offers apart.
-QList<AudioOutput> offeredOutputs(const mpv_event_property& property)
-{
-  QList<AudioOutput> offered;
-  if (property.format != MPV_FORMAT_NODE)
-    return offered;
-  const auto& list = *static_cast<const mpv_node*>(property.data);
-  if (list.format != MPV_FORMAT_NODE_ARRAY || !list.u.list)
-    return offered;
-  const auto text = [](const mpv_node* node) {
-    return node && node->format == MPV_FORMAT_STRING && node->u.string ? QString::fromUtf8(node->u.string).trimmed()
-                                                                         : QString();
-  };
-  for (int i = 0; i < list.u.list->num; ++i) {
-    const mpv_node& entry = list.u.list->values[i];
-    const QString name = text(nodeValue(entry, "name"));
-    if (name.isEmpty() || name == QStringLiteral("auto"))
-      continue;
-    const QString description = text(nodeValue(entry, "description"));
-    offered.append({name, description.isEmpty() ? name : description});
-  }
-  return offered;
 }
 
 QByteArray libmpvDevice(const QString& output) { return output.isEmpty() ? QByteArray("auto") : output.toUtf8(); }
@@ -145,6 +125,13 @@ MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent)
 {
   endWatch_.setInterval(endWatchInterval);
   connect(&endWatch_, &QTimer::timeout, this, &MpvAudioPlayer::watchEnd);
+  soundRamp_.setInterval(soundRampTick);
+  soundRamp_.setSingleShot(true);
+  connect(&soundRamp_, &QTimer::timeout, this, [this] {
+    // Audio being opened was sent with the chain as wanted; it is applied once it has loaded.
+    if (session_ && holding_ && opening_.number == 0)
+      applySound();
+  });
 }
 
 MpvAudioPlayer::~MpvAudioPlayer()
@@ -304,7 +291,10 @@ void MpvAudioPlayer::onPropertyChange(std::uint64_t tag, const mpv_event_propert
     break;
   case OutputOpen: engine_.outputOpen = known && **static_cast<char* const*>(property.data) != '\0'; break;
   case OutputList:
-    if (QList<AudioOutput> offered = offeredOutputs(property); offered != outputs_) {
+    if (QList<AudioOutput> offered = property.format == MPV_FORMAT_NODE
+                                         ? offeredOutputs(*static_cast<const mpv_node*>(property.data))
+                                         : QList<AudioOutput>();
+        offered != outputs_) {
       outputs_ = std::move(offered);
       Q_EMIT outputsChanged();
     }
@@ -620,16 +610,21 @@ void MpvAudioPlayer::applySound()
     return;
   if (!queued_.isEmpty())
     soundWrittenWhileQueued_ = true;
-  const auto commands = appliedChain_ ? wanted.commandsFrom(*appliedChain_) : std::nullopt;
-  appliedChain_ = wanted;
+  const SoundChain next = appliedChain_ ? appliedChain_->stepToward(wanted, largestGainStepDb) : wanted;
+  const auto commands = appliedChain_ ? next.commandsFrom(*appliedChain_) : std::nullopt;
   if (commands) {
+    appliedChain_ = next;
     // The filters take the new values as they play: no gap, no restart of the chain. libmpv
     // answers with an error when any filter of a step ignores the command, though the one it is
     // meant for took it.
     for (const FilterCommand& change : *commands)
       session_->command(0, {"af-command", change.label.constData(), change.command.constData(), change.argument.constData()});
+    if (next != wanted)
+      soundRamp_.start();
     return;
   }
+  appliedChain_ = wanted;
+  soundRamp_.stop();
   // A chain of other steps replaces the audio's per-file setting for the rest of it.
   session_->setText("af", wanted.filterList().constData());
 }

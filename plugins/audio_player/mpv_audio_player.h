@@ -115,7 +115,8 @@ private:
   void crossInto(const NextAudio& next);
   // libmpv's "gapless-audio": weak while an entry waits to go on into, no otherwise.
   void setGapless(bool on);
-  // Gives the audio playing now the wanted gain and equaliser, unless it already has them.
+  // Gives the audio playing now the wanted gain and equaliser, unless it already has them. Gains
+  // move there in small steps, one each time soundRamp_ fires.
   void applySound();
   // The levelling gain and the equaliser the audio held is to play with.
   SoundChain wantedChain() const;
@@ -158,6 +159,7 @@ private:
   double gainDb_ = 0.0;         // wanted for the audio held
   std::optional<Equalisation> equalisation_;
   std::optional<SoundChain> appliedChain_;  // what libmpv plays the audio held with; none: not known
+  QTimer soundRamp_;
   // A chain written while a hint waited in libmpv's playlist may have reached the hint's audio
   // instead, if libmpv had begun it before its start was reported.
   bool soundWrittenWhileQueued_ = false;

@@ -13,10 +13,30 @@ namespace {
 constexpr int equaliserRateHz = 48000;
 // Short of half that rate, where a biquad stays stable.
 constexpr double highestFrequencyHz = 20000;
+// Transposed direct form II: its state carries over when the coefficients change as it plays.
+// FFmpeg's default direct form I keeps past samples that belong to the old coefficients, and a
+// bass band moved by 12 dB then overshoots to more than twice the level for tens of milliseconds;
+// the zero-delay form has no overshoot, but its output jumps with a band's gain.
+constexpr char equaliserForm[] = ":a=tdii";
+// A gain that jumps makes the waveform jump, which is heard as a click: the levelling and the
+// preamp glide to a new gain by a small step a frame. The equaliser's frames are cut this short
+// (at 48 kHz, 0.75 dB every 11 ms: 12 dB in under 200 ms); shorter ones cost the filters markedly
+// more. The levelling, which changes only when it is switched, glides over the song's own frames.
+constexpr char shortFrames[] = "asetnsamples=n=512:p=0";
+constexpr char glideStepDb[] = "0.75";
 
 QByteArray number(double value) { return QByteArray::number(value, 'f', 3); }
 
-QByteArray decibels(double value) { return number(value) + "dB"; }
+// FFmpeg's volume filter evaluates this every frame with "volume" the gain it gave the last one;
+// before the first frame there is none, and the gain is there at once.
+QByteArray glidingGain(double decibels)
+{
+  const QByteArray target = number(decibels);
+  return "if(gt(volume,0),volume*pow(10,clip(" + target + "-log(volume)*8.685889638,-" + glideStepDb + "," +
+         glideStepDb + ")/20),pow(10," + target + "/20))";
+}
+
+QByteArray volumeFilter(double decibels) { return "volume=eval=frame:volume='" + glidingGain(decibels) + "'"; }
 
 QByteArray filterLabel(qsizetype index) { return "eq" + QByteArray::number(index); }
 
@@ -31,6 +51,12 @@ QByteArray filterName(EqualiserFilter::Type type)
 }
 
 double frequencyOf(const EqualiserFilter& filter) { return std::min(filter.frequencyHz, highestFrequencyHz); }
+
+// A gain moved by at most largestStepDb.
+double approach(double from, double to, double largestStepDb)
+{
+  return from + std::clamp(to - from, -largestStepDb, largestStepDb);
+}
 
 // "@label:lavfi=[graph]", the graph length-quoted: its '=', ':' and ',' would otherwise end it.
 QByteArray step(const QByteArray& label, const QByteArray& graph)
@@ -56,14 +82,14 @@ QByteArray SoundChain::filterList() const
 {
   if (!levels(*this))
     return {};
-  QByteArrayList steps{step("level", "volume=" + decibels(levellingDb))};
+  QByteArrayList steps{step("level", volumeFilter(levellingDb))};
   if (equaliser) {
     steps.append(step("rate", "aresample=" + QByteArray::number(equaliserRateHz)));
-    steps.append(step("preamp", "volume=" + decibels(equaliser->preampDb)));
+    steps.append(step("preamp", shortFrames + (',' + volumeFilter(equaliser->preampDb))));
     for (qsizetype i = 0; i < equaliser->filters.size(); ++i) {
       const EqualiserFilter& filter = equaliser->filters[i];
       steps.append(step(filterLabel(i), filterName(filter.type) + "=f=" + number(frequencyOf(filter)) +
-                                            ":t=q:w=" + number(filter.q) + ":g=" + number(filter.gainDb)));
+                                            ":t=q:w=" + number(filter.q) + ":g=" + number(filter.gainDb) + equaliserForm));
     }
   }
   return steps.join(',');
@@ -75,11 +101,11 @@ std::optional<QList<FilterCommand>> SoundChain::commandsFrom(const SoundChain& f
     return std::nullopt;
   QList<FilterCommand> commands;
   if (levellingDb != from.levellingDb && levels(*this))
-    commands.append({"level", "volume", decibels(levellingDb)});
+    commands.append({"level", "volume", glidingGain(levellingDb)});
   if (!equaliser)
     return commands;
   if (equaliser->preampDb != from.equaliser->preampDb)
-    commands.append({"preamp", "volume", decibels(equaliser->preampDb)});
+    commands.append({"preamp", "volume", glidingGain(equaliser->preampDb)});
   for (qsizetype i = 0; i < equaliser->filters.size(); ++i) {
     const EqualiserFilter& wanted = equaliser->filters[i];
     const EqualiserFilter& present = from.equaliser->filters[i];
@@ -91,6 +117,27 @@ std::optional<QList<FilterCommand>> SoundChain::commandsFrom(const SoundChain& f
       commands.append({filterLabel(i), "g", number(wanted.gainDb)});
   }
   return commands;
+}
+
+SoundChain SoundChain::stepToward(const SoundChain& wanted, double largestStepDb) const
+{
+  if (!sameSteps(*this, wanted))
+    return wanted;
+  SoundChain next = wanted;
+  if (!next.equaliser)
+    return next;
+  // The preamp's filter glides to a new gain over a few frames while a filter takes its step at
+  // once: a cut of the preamp is made first, or the boosts it makes room for would clip meanwhile.
+  if (wanted.equaliser->preampDb < equaliser->preampDb) {
+    next.equaliser = equaliser;
+    next.equaliser->preampDb = approach(equaliser->preampDb, wanted.equaliser->preampDb, 2 * largestStepDb);
+    return next;
+  }
+  next.equaliser->preampDb = approach(equaliser->preampDb, wanted.equaliser->preampDb, largestStepDb);
+  for (qsizetype i = 0; i < next.equaliser->filters.size(); ++i)
+    next.equaliser->filters[i].gainDb =
+        approach(equaliser->filters[i].gainDb, wanted.equaliser->filters[i].gainDb, largestStepDb);
+  return next;
 }
 
 }  // namespace orvane

@@ -113,7 +113,8 @@ ColumnLayout {
                     stepSize: 0.5
                     value: band.row.gain
                     Accessible.name: band.row.label + " Hz band"
-                    onMoved: eq.setBand(band.index, value)
+                    onMoved: eq.setBand(band.index, value, pressed)
+                    onPressedChanged: if (!pressed) eq.keepDragged()
                 }
                 AppLabel {
                     Layout.alignment: Qt.AlignHCenter
@@ -151,7 +152,8 @@ ColumnLayout {
             stepSize: 0.1
             value: eq.preamp
             Accessible.name: "Preamp"
-            onMoved: eq.setPreamp(value)
+            onMoved: eq.setPreamp(value, pressed)
+            onPressedChanged: if (!pressed) eq.keepDragged()
         }
         TextButton {
             enabled: !eq.automaticPreamp

@@ -97,19 +97,25 @@ QVariantList EqualiserModel::curve()
   return points;
 }
 
-void EqualiserModel::change(const std::function<void(EqualiserSettings&)>& edit)
+void EqualiserModel::change(const std::function<void(EqualiserSettings&)>& edit, bool dragging)
 {
   EqualiserSettings settings = cells().read(equaliserSettingProvider);
   edit(settings);
-  cells().readHolder(equaliserSettingProvider)->set(settings);
+  const auto setting = cells().readHolder(equaliserSettingProvider);
+  if (dragging)
+    setting->preview(settings);
+  else
+    setting->set(settings);
 }
+
+void EqualiserModel::keepDragged() { cells().readHolder(equaliserSettingProvider)->keep(); }
 
 void EqualiserModel::setOn(bool on)
 {
   change([on](EqualiserSettings& settings) { settings.on = on; });
 }
 
-void EqualiserModel::setBand(int index, double gainDb)
+void EqualiserModel::setBand(int index, double gainDb, bool dragging)
 {
   change([index, gainDb](EqualiserSettings& settings) {
     auto gains = settings.bandGains();
@@ -117,7 +123,7 @@ void EqualiserModel::setBand(int index, double gainDb)
       return;
     (*gains)[static_cast<size_t>(index)] = gainDb;
     settings.filters = EqualiserSettings::bands(*gains);
-  });
+  }, dragging);
 }
 
 void EqualiserModel::choosePreset(const QString& name)
@@ -128,9 +134,9 @@ void EqualiserModel::choosePreset(const QString& name)
   }
 }
 
-void EqualiserModel::setPreamp(double decibels)
+void EqualiserModel::setPreamp(double decibels, bool dragging)
 {
-  change([decibels](EqualiserSettings& settings) { settings.preampDb = std::round(decibels * 10) / 10; });
+  change([decibels](EqualiserSettings& settings) { settings.preampDb = std::round(decibels * 10) / 10; }, dragging);
 }
 
 void EqualiserModel::useAutomaticPreamp()

@@ -44,9 +44,11 @@ public:
   QVariantList curve();
 
   Q_INVOKABLE void setOn(bool on);
-  Q_INVOKABLE void setBand(int index, double gainDb);
+  // While a slider is dragged, each step is heard and the last is kept when it is let go.
+  Q_INVOKABLE void setBand(int index, double gainDb, bool dragging = false);
   Q_INVOKABLE void choosePreset(const QString& name);
-  Q_INVOKABLE void setPreamp(double decibels);
+  Q_INVOKABLE void setPreamp(double decibels, bool dragging = false);
+  Q_INVOKABLE void keepDragged();
   Q_INVOKABLE void useAutomaticPreamp();
   // Asks for a correction file and reads it; a file that does not read changes nothing.
   Q_INVOKABLE void importCorrection();
@@ -61,7 +63,7 @@ protected:
 
 private:
   QCoro::Task<> _importCorrection();
-  void change(const std::function<void(EqualiserSettings&)>& edit);
+  void change(const std::function<void(EqualiserSettings&)>& edit, bool dragging = false);
 };
 
 }  // namespace orvane

@@ -5,6 +5,7 @@
 #include "core/utils/diagnostics.h"
 
 #include <exception>
+#include <utility>
 
 namespace orvane {
 
@@ -33,11 +34,24 @@ EqualiserSettings EqualiserSetting::build()
 
 void EqualiserSetting::set(const EqualiserSettings& settings)
 {
+  preview(settings);
+  keep();
+}
+
+void EqualiserSetting::preview(const EqualiserSettings& settings)
+{
   if (settings == state())
     return;
   setState(settings);
+  unsaved_ = true;
+}
+
+void EqualiserSetting::keep()
+{
+  if (!std::exchange(unsaved_, false))
+    return;
   try {
-    ref().read(songsLocalRepositoryProvider)->saveEqualiser(settings.toJson());
+    ref().read(songsLocalRepositoryProvider)->saveEqualiser(state().toJson());
   } catch (const std::exception& error) {
     logDiagnostic(QStringLiteral("Could not remember the equaliser: "), QString::fromUtf8(error.what()));
   }

@@ -16,6 +16,13 @@ public:
 
   EqualiserSettings build() override;
   void set(const EqualiserSettings& settings);
+  // Heard at once, saved by keep(): a slider's drag changes the sound at every step, and saving
+  // the whole preferences file each time would only wear the disk.
+  void preview(const EqualiserSettings& settings);
+  void keep();
+
+private:
+  bool unsaved_ = false;
 };
 
 inline const state::HolderCell<EqualiserSetting> equaliserSettingProvider{QStringLiteral("equaliserSettingProvider"),

@@ -127,6 +127,28 @@ TEST_F(EqualiserSheet, BandsPresetsAndThePreampReachThePlayerAndAreKept)
   EXPECT_EQ(read, container->read(equaliserSettingProvider)) << "kept as it is shown";
 }
 
+TEST_F(EqualiserSheet, ADragIsHeardAtEveryStepAndKeptWhenLetGo)
+{
+  sheet->setOn(true);
+  const QJsonObject before = kept();
+  for (const double gain : {1.0, 2.5, 4.0}) {
+    sheet->setBand(2, gain, true);
+    EXPECT_EQ(player->equalisation->filters[2].gainDb, gain);
+  }
+  sheet->setPreamp(-8, true);
+  EXPECT_EQ(player->equalisation->preampDb, -8);
+  EXPECT_EQ(kept(), before) << "nothing is saved during the drag";
+
+  sheet->keepDragged();
+  EXPECT_EQ(EqualiserSettings::fromJson(kept()), container->read(equaliserSettingProvider));
+  EXPECT_EQ(kept().value(QStringLiteral("preamp_db")).toDouble(), -8);
+
+  preferences.failWrites = true;
+  sheet->setBand(2, 6, true);
+  EXPECT_NO_THROW(sheet->keepDragged()) << "a save that fails keeps the sound as set";
+  EXPECT_EQ(player->equalisation->filters[2].gainDb, 6);
+}
+
 TEST_F(EqualiserSheet, AnImportedCorrectionReplacesTheBandsAndABadFileChangesNothing)
 {
   QTemporaryDir folder;
