@@ -24,6 +24,11 @@ QString newSecret()
 
 }  // namespace
 
+AppPasswordStore::AppPasswordStore(ServerContext& context, crypto::SecretBox box)
+    : context_(context), box_(std::move(box)), sealedStandIn_(box_.seal(newSecret().toUtf8()))
+{
+}
+
 NewAppPassword AppPasswordStore::create(const QString& userId, const QString& name)
 {
   NewAppPassword made;
@@ -73,6 +78,11 @@ std::vector<AppSecret> AppPasswordStore::secretsOf(const QString& userId) const
       secrets.push_back({rows.value(0).toString(), QString::fromUtf8(*secret)});
   }
   return secrets;
+}
+
+AppSecret AppPasswordStore::standInSecret() const
+{
+  return {{}, QString::fromUtf8(box_.open(sealedStandIn_).value_or(QByteArray()))};
 }
 
 std::optional<std::pair<QString, QString>> AppPasswordStore::findBySecret(const QString& secret) const

@@ -37,7 +37,7 @@ class AppPasswordStore {
 public:
   static constexpr int maxPerAccount = 50;
 
-  AppPasswordStore(ServerContext& context, crypto::SecretBox box) : context_(context), box_(std::move(box)) {}
+  AppPasswordStore(ServerContext& context, crypto::SecretBox box);
 
   // Conflict when the account has maxPerAccount already.
   NewAppPassword create(const QString& userId, const QString& name);
@@ -47,6 +47,9 @@ public:
   void removeAllOf(const QString& userId);
   // Every app password of the account, opened.
   std::vector<AppSecret> secretsOf(const QString& userId) const;
+  // A password of nobody's (its id is empty), opened as secretsOf opens one: checked against when no
+  // account has the name, so timing does not tell which names exist.
+  AppSecret standInSecret() const;
   // The account and password id of a secret given whole (an API key); none when no such.
   std::optional<std::pair<QString, QString>> findBySecret(const QString& secret) const;
   // Notes the use (at most once a minute per password).
@@ -55,6 +58,7 @@ public:
 private:
   ServerContext& context_;
   crypto::SecretBox box_;
+  QString sealedStandIn_;
 };
 
 }  // namespace orvane::server
