@@ -1,5 +1,6 @@
 #include "app_password_store.h"
 
+#include "logging.h"
 #include "security/crypto.h"
 #include "storage/store_errors.h"
 
@@ -13,6 +14,8 @@ namespace {
 constexpr QLatin1StringView appPasswordAlphabet("abcdefghjkmnpqrstuvwxyz23456789");
 constexpr int appPasswordGroups = 5;
 constexpr int appPasswordGroupLength = 4;
+constexpr qint64 useWrittenEverySeconds = 60;
+constexpr qsizetype usesRememberedAtMost = 10'000;
 
 QString newSecret()
 {
@@ -97,9 +100,26 @@ std::optional<std::pair<QString, QString>> AppPasswordStore::findBySecret(const 
 void AppPasswordStore::markUsed(const QString& passwordId)
 {
   const QDateTime now = context_.now();
-  context_.db.run(QStringLiteral("UPDATE app_passwords SET last_used_at = ? WHERE id = ? AND "
-                                 "(last_used_at IS NULL OR last_used_at < ?)"),
-                  {now.toUTC().toString(Qt::ISODateWithMs), passwordId, now.addSecs(-60).toUTC().toString(Qt::ISODateWithMs)});
+  {
+    const QMutexLocker locked(&usesLock_);
+    const auto written = useWrittenAt_.constFind(passwordId);
+    if (written != useWrittenAt_.cend() && *written > now.toSecsSinceEpoch() - useWrittenEverySeconds)
+      return;
+    if (useWrittenAt_.size() >= usesRememberedAtMost)
+      useWrittenAt_.clear();
+    // Noted before the write: a database that refuses it is not asked again on every request.
+    useWrittenAt_.insert(passwordId, now.toSecsSinceEpoch());
+  }
+  try {
+    // Servers sharing the database each write once a minute at most; the condition keeps the row's
+    // writes as rare.
+    context_.db.run(QStringLiteral("UPDATE app_passwords SET last_used_at = ? WHERE id = ? AND "
+                                   "(last_used_at IS NULL OR last_used_at < ?)"),
+                    {now.toUTC().toString(Qt::ISODateWithMs), passwordId,
+                     now.addSecs(-useWrittenEverySeconds).toUTC().toString(Qt::ISODateWithMs)});
+  } catch (const std::exception& error) {
+    qCWarning(lcServerAccounts).noquote() << "The last use of app password" << passwordId << "was not stored:" << error.what();
+  }
 }
 
 }  // namespace orvane::server

@@ -3,6 +3,8 @@
 #include "security/secret_box.h"
 #include "server_context.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QString>
 
 #include <optional>
@@ -52,13 +54,17 @@ public:
   AppSecret standInSecret() const;
   // The account and password id of a secret given whole (an API key); none when no such.
   std::optional<std::pair<QString, QString>> findBySecret(const QString& secret) const;
-  // Notes the use (at most once a minute per password).
+  // Notes the use, writing it at most once a minute per password (apps sign every request); a
+  // write that fails is logged and left, never failing the request.
   void markUsed(const QString& passwordId);
 
 private:
   ServerContext& context_;
   crypto::SecretBox box_;
   QString sealedStandIn_;
+  QMutex usesLock_;
+  // When each password's use was last written, in seconds.
+  QHash<QString, qint64> useWrittenAt_;
 };
 
 }  // namespace orvane::server

@@ -176,6 +176,39 @@ TEST_F(Subsonic, WrongPasswordsCountLikeWrongSignInsForTheSourceAndTheAccount)
   EXPECT_FALSE(ServerLog::contains(password)) << "no secret reaches the log";
 }
 
+TEST_F(Subsonic, UsesAreWrittenOnceAMinuteAndAWriteThatFailsFailsNoRequest)
+{
+  ServerLog log;
+  const Account account = newAccount();
+  const QJsonObject made = newAppPassword(account.token);
+  const QString auth = tokenAuth(account.email, made.value(QStringLiteral("password")).toString());
+  const QString notStored = QStringLiteral("The last use of app password %1 was not stored").arg(made.value(QStringLiteral("id")).toString());
+  const auto lastUsed = [&] {
+    return http().get(QStringLiteral("/auth/app-passwords"), account.token).json().value(QStringLiteral("items"))[0]
+        [QStringLiteral("last_used_at")].toString();
+  };
+  ASSERT_TRUE(ok(call(QStringLiteral("ping"), auth)));
+  const QString firstUse = lastUsed();
+  ASSERT_FALSE(firstUse.isEmpty());
+
+  // Without its column, every write of a use fails.
+  server::Database& db = app().context().db;
+  db.run(QStringLiteral("ALTER TABLE app_passwords RENAME COLUMN last_used_at TO last_used_away"));
+  advanceServerClock(30);
+  EXPECT_TRUE(ok(call(QStringLiteral("ping"), auth)));
+  EXPECT_FALSE(ServerLog::contains(notStored)) << "nothing is written within the minute";
+  advanceServerClock(31);
+  EXPECT_TRUE(ok(call(QStringLiteral("ping"), auth))) << "a write that fails is left";
+  EXPECT_EQ(ServerLog::count(notStored), 1);
+  db.run(QStringLiteral("ALTER TABLE app_passwords RENAME COLUMN last_used_away TO last_used_at"));
+
+  EXPECT_TRUE(ok(call(QStringLiteral("ping"), auth)));
+  EXPECT_EQ(lastUsed(), firstUse) << "not asked again within the minute after the failed write";
+  advanceServerClock(60);
+  EXPECT_TRUE(ok(call(QStringLiteral("ping"), auth)));
+  EXPECT_GT(lastUsed(), firstUse);
+}
+
 TEST_F(Subsonic, TheEnvelopeComesInJsonAndXmlByGetAndPostWithAndWithoutView)
 {
   const QJsonObject pong = rest(QStringLiteral("ping"));
