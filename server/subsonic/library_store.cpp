@@ -134,7 +134,7 @@ std::vector<Song> LibraryStore::songsOfAlbum(const QString& viewerId, const QStr
   return songs(viewerId, QStringLiteral("AND s.album_id = ?"), {albumId}, trackOrder);
 }
 
-std::vector<Artist> LibraryStore::artists(const QString& viewerId, const QString& text) const
+std::vector<Artist> LibraryStore::artists(const QString& viewerId, const QString& text, int offset, int count) const
 {
   QVariantList values{viewerId};
   QString conditions;
@@ -142,7 +142,10 @@ std::vector<Artist> LibraryStore::artists(const QString& viewerId, const QString
     conditions = QStringLiteral("AND lower(COALESCE(s.album_artist, s.artist)) LIKE lower(?) ESCAPE '\\' ");
     values << albumLikePattern(text);
   }
-  QSqlQuery rows = context_.db.run(artistColumns + conditions + QStringLiteral("GROUP BY s.artist_id ORDER BY lower(MIN(COALESCE(s.album_artist, s.artist))), s.artist_id"),
+  values << count << offset;
+  QSqlQuery rows = context_.db.run(artistColumns + conditions +
+                                       QStringLiteral("GROUP BY s.artist_id ORDER BY lower(MIN(COALESCE(s.album_artist, s.artist))), "
+                                                      "s.artist_id LIMIT ? OFFSET ?"),
                                    values);
   std::vector<Artist> artists;
   while (rows.next())

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -70,8 +71,10 @@ public:
   // NotFound for an unknown album.
   Album album(const QString& viewerId, const QString& albumId) const;
   std::vector<Song> songsOfAlbum(const QString& viewerId, const QString& albumId) const;
-  // Every album artist, by name; only those whose name contains text, when set.
-  std::vector<Artist> artists(const QString& viewerId, const QString& text = {}) const;
+  // Every album artist, by name; only those whose name contains text, when set; from offset on, at
+  // most count.
+  std::vector<Artist> artists(const QString& viewerId, const QString& text = {}, int offset = 0,
+                              int count = std::numeric_limits<int>::max()) const;
   // NotFound for an unknown artist.
   Artist artist(const QString& viewerId, const QString& artistId) const;
   std::vector<Genre> genres() const;

@@ -359,6 +359,32 @@ TEST_F(Subsonic, SearchFindsByAnyPartAndAnEmptyQueryPagesTheWholeLibrary)
   EXPECT_EQ(rest(QStringLiteral("search2"), QStringLiteral("query="))[QStringLiteral("searchResult2")][QStringLiteral("album")].toArray().size(), 4);
 }
 
+TEST_F(Subsonic, ListOffsetsPastTheirBoundAreRefusedWithTheParameterNamed)
+{
+  struct Case {
+    const char* method;
+    const char* query;  // %1: the offset
+    const char* parameter;
+  };
+  const Case cases[] = {
+      {"search3", "query=&songOffset=%1", "songOffset"},
+      {"search3", "query=&albumOffset=%1", "albumOffset"},
+      {"search2", "query=&artistOffset=%1", "artistOffset"},
+      {"getAlbumList2", "type=newest&offset=%1", "offset"},
+      {"getSongsByGenre", "genre=Ambient&offset=%1", "offset"},
+  };
+  for (const Case& c : cases) {
+    const QString method = QString::fromLatin1(c.method);
+    EXPECT_TRUE(ok(rest(method, QString::fromLatin1(c.query).arg(1'000'000)))) << c.method << " " << c.parameter;
+    for (const char* past : {"1000001", "9223372036854775807"}) {
+      const QJsonObject refused = rest(method, QString::fromLatin1(c.query).arg(QLatin1StringView(past)));
+      EXPECT_EQ(errorCode(refused), 0) << c.method << " " << c.parameter << "=" << past;
+      EXPECT_EQ(refused[QStringLiteral("error")][QStringLiteral("message")].toString(),
+                QStringLiteral("Parameter '%1' must be at most 1000000.").arg(QLatin1StringView(c.parameter)));
+    }
+  }
+}
+
 TEST_F(Subsonic, StreamsAreTheStoredFilesWithRangesAndCoversAreScaledOnce)
 {
   const QJsonObject song = rest(QStringLiteral("search3"), QStringLiteral("query=Glasshouse"))[QStringLiteral("searchResult3")][QStringLiteral("song")][0].toObject();
@@ -568,6 +594,34 @@ TEST_F(Subsonic, ChangingTheAccountPasswordEndsPasswordsMadeByOtherSessions)
   EXPECT_EQ(errorCode(call(QStringLiteral("ping"), tokenAuth(account.email, secret))), 40)
       << "the password the intruder's session made still opens the library";
   EXPECT_EQ(errorCode(call(QStringLiteral("ping"), QStringLiteral("apiKey=") + secret)), 44);
+}
+
+// More songs than one page of the song store, so a window of them is read in several.
+struct SubsonicLargeLibrary : Subsonic {
+  static void SetUpTestSuite()
+  {
+    Subsonic::SetUpTestSuite();
+    const QString demoId = app().context().db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {server::demoEmail}).toString();
+    QStringList names;
+    for (int i = 1; i <= 250; ++i)
+      names << QStringLiteral("Paged Song %1").arg(i);
+    app().songs().addSharingMedia(demoId, names, app().context().now().addDays(-2));
+  }
+};
+
+TEST_F(SubsonicLargeLibrary, SongWindowsGoOnFromTheirOffsetAcrossPages)
+{
+  const auto window = [this](qsizetype offset, qsizetype count) {
+    return ids(rest(QStringLiteral("search3"), QStringLiteral("query=&songCount=%1&songOffset=%2").arg(count).arg(offset))
+                   [QStringLiteral("searchResult3")][QStringLiteral("song")].toArray());
+  };
+  const QStringList everything = window(0, 500);
+  ASSERT_EQ(everything.size(), app().context().db.scalar(QStringLiteral("SELECT COUNT(*) FROM songs")).toInt());
+  ASSERT_EQ(QSet<QString>(everything.begin(), everything.end()).size(), everything.size());
+  const qsizetype total = everything.size();
+  const std::pair<qsizetype, qsizetype> windows[] = {{0, 150}, {99, 3}, {1, 250}, {137, 120}, {total - 2, 10}, {total, 5}};
+  for (const auto& [offset, count] : windows)
+    EXPECT_EQ(window(offset, count), everything.mid(offset, count)) << "offset " << offset << ", count " << count;
 }
 
 }  // namespace
