@@ -80,7 +80,7 @@ public:
   std::vector<Genre> genres() const;
   std::vector<Song> randomSongs(const QString& viewerId, int size, const QString& genre, int fromYear, int toYear) const;
   std::vector<Song> songsByGenre(const QString& viewerId, const QString& genre, int count, int offset) const;
-  // The song whose cover stands for an album or an artist (its first track); empty for none.
+  // The song whose cover stands for an album or an artist (its earliest upload); empty for none.
   QString coverSongOf(const QString& albumOrArtistId) const;
 
   void starAlbum(const QString& userId, const QString& albumId, bool starred);

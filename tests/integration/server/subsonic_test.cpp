@@ -596,8 +596,9 @@ TEST_F(Subsonic, ChangingTheAccountPasswordEndsPasswordsMadeByOtherSessions)
   EXPECT_EQ(errorCode(call(QStringLiteral("ping"), QStringLiteral("apiKey=") + secret)), 44);
 }
 
-// More songs than one page of the song store, so a window of them is read in several.
-struct SubsonicLargeLibrary : Subsonic {
+// A server of its own, for tests that add songs to the library whose lists the other suite counts:
+// more songs than one page of the song store holds, so a window of them is read in several.
+struct SubsonicOwnLibrary : Subsonic {
   static void SetUpTestSuite()
   {
     Subsonic::SetUpTestSuite();
@@ -609,7 +610,7 @@ struct SubsonicLargeLibrary : Subsonic {
   }
 };
 
-TEST_F(SubsonicLargeLibrary, SongWindowsGoOnFromTheirOffsetAcrossPages)
+TEST_F(SubsonicOwnLibrary, SongWindowsGoOnFromTheirOffsetAcrossPages)
 {
   const auto window = [this](qsizetype offset, qsizetype count) {
     return ids(rest(QStringLiteral("search3"), QStringLiteral("query=&songCount=%1&songOffset=%2").arg(count).arg(offset))
@@ -622,6 +623,38 @@ TEST_F(SubsonicLargeLibrary, SongWindowsGoOnFromTheirOffsetAcrossPages)
   const std::pair<qsizetype, qsizetype> windows[] = {{0, 150}, {99, 3}, {1, 250}, {137, 120}, {total - 2, 10}, {total, 5}};
   for (const auto& [offset, count] : windows)
     EXPECT_EQ(window(offset, count), everything.mid(offset, count)) << "offset " << offset << ", count " << count;
+}
+
+TEST_F(SubsonicOwnLibrary, AnAlbumsCoverAndYearComeFromItsEarliestUploadWhateverLaterOnesClaim)
+{
+  const Account owner = newAccount();
+  const Account stranger = newAccount();
+  const auto store = [this](const Account& account, const QByteArray& cover, int track, int year, int hoursAgo) {
+    server::NewSong song;
+    song.ownerId = account.id;
+    song.name = QStringLiteral("Track %1").arg(track);
+    song.artist = QStringLiteral("Tide Clock");
+    song.hexCode = QStringLiteral("abcdef");
+    song.audio = "OggS";
+    song.audioExtension = QStringLiteral("ogg");
+    song.cover = cover;
+    song.coverExtension = QStringLiteral("png");
+    song.createdAt = app().context().now().addSecs(-3600 * hoursAgo).toUTC().toString(Qt::ISODateWithMs);
+    song.tags = server::SongTags{QStringLiteral("Low Water"), {}, track, 1, year, {}, 1000};
+    return app().songs().create(song);
+  };
+  store(owner, "owner's cover", 4, 0, 3);   // the first upload has no year
+  store(owner, "owner's other cover", 5, 2001, 2);
+  store(stranger, "stranger's cover", 1, 2030, 1);
+
+  const QJsonObject album = albumNamed(QStringLiteral("Low Water"));
+  ASSERT_FALSE(album.isEmpty());
+  EXPECT_EQ(album[QStringLiteral("year")].toInt(), 2001) << "the earliest song that has a year";
+  const auto coverOf = [this](const QString& id) { return http().get(QStringLiteral("/rest/getCoverArt?%1&id=%2").arg(demoAuth, id)).body; };
+  EXPECT_EQ(coverOf(album[QStringLiteral("id")].toString()), QByteArray("owner's cover"));
+  EXPECT_EQ(coverOf(album[QStringLiteral("artistId")].toString()), QByteArray("owner's cover"));
+  EXPECT_FALSE(ids(albumList(QStringLiteral("type=byYear&fromYear=2030&toYear=2030"))).contains(album[QStringLiteral("id")].toString()));
+  EXPECT_TRUE(ids(albumList(QStringLiteral("type=byYear&fromYear=2001&toYear=2001"))).contains(album[QStringLiteral("id")].toString()));
 }
 
 }  // namespace
