@@ -6,6 +6,8 @@
 
 #include <QSqlQuery>
 
+#include <stdexcept>
+
 namespace orvane::server {
 
 namespace {
@@ -16,6 +18,7 @@ constexpr int appPasswordGroups = 5;
 constexpr int appPasswordGroupLength = 4;
 constexpr qint64 useWrittenEverySeconds = 60;
 constexpr qsizetype usesRememberedAtMost = 10'000;
+const QString keyCheckSetting = QStringLiteral("app password key check");
 
 QString newSecret()
 {
@@ -27,9 +30,33 @@ QString newSecret()
 
 }  // namespace
 
-AppPasswordStore::AppPasswordStore(ServerContext& context, crypto::SecretBox box)
-    : context_(context), box_(std::move(box)), sealedStandIn_(box_.seal(newSecret().toUtf8()))
+AppPasswordStore::AppPasswordStore(ServerContext& context, const QString& keyFile)
+    : context_(context), box_(crypto::SecretBox::fromKeyFile(keyFile)), sealedStandIn_(box_.seal(newSecret().toUtf8()))
 {
+  requireKeyOfStoredPasswords(keyFile);
+}
+
+void AppPasswordStore::requireKeyOfStoredPasswords(const QString& keyFile)
+{
+  const QString check = box_.keyCheck();
+  QString stored = context_.db.scalar(QStringLiteral("SELECT value FROM server_settings WHERE name = ?"), {keyCheckSetting}).toString();
+  if (stored.isEmpty()) {
+    // A database from before the check was kept: its passwords tell whether this is their key.
+    const QVariant sealed = context_.db.scalar(QStringLiteral("SELECT sealed_secret FROM app_passwords ORDER BY id LIMIT 1"));
+    if (!sealed.isValid() || box_.open(sealed.toString())) {
+      // Servers starting together write one check; each compares its key with the one written.
+      context_.db.run(QStringLiteral("INSERT INTO server_settings (name, value) VALUES (?, ?) ON CONFLICT (name) DO NOTHING"),
+                      {keyCheckSetting, check});
+      stored = context_.db.scalar(QStringLiteral("SELECT value FROM server_settings WHERE name = ?"), {keyCheckSetting}).toString();
+    }
+  }
+  if (stored != check) {
+    throw std::runtime_error(QStringLiteral("The key file %1 is not the one the database's passwords for other apps were sealed "
+                                            "with: it was replaced, or lost and made anew. Put the original key file back (servers "
+                                            "sharing a database share it) and start again.")
+                                 .arg(keyFile)
+                                 .toStdString());
+  }
 }
 
 NewAppPassword AppPasswordStore::create(const QString& userId, const QString& name)

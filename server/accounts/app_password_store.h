@@ -39,7 +39,10 @@ class AppPasswordStore {
 public:
   static constexpr int maxPerAccount = 50;
 
-  AppPasswordStore(ServerContext& context, crypto::SecretBox box);
+  // Seals with the key of the file (made when there is none). Throws std::runtime_error, naming the
+  // file, when it is not the key the database's app passwords were sealed with (a key file replaced
+  // or lost would otherwise fail every app password without a word).
+  AppPasswordStore(ServerContext& context, const QString& keyFile);
 
   // Conflict when the account has maxPerAccount already.
   NewAppPassword create(const QString& userId, const QString& name);
@@ -59,6 +62,8 @@ public:
   void markUsed(const QString& passwordId);
 
 private:
+  void requireKeyOfStoredPasswords(const QString& keyFile);
+
   ServerContext& context_;
   crypto::SecretBox box_;
   QString sealedStandIn_;
