@@ -37,6 +37,20 @@ struct Subsonic : ServerSuite {
     const QByteArray token = QCryptographicHash::hash((password + salt).toUtf8(), QCryptographicHash::Md5).toHex();
     return QStringLiteral("u=%1&t=%2&s=%3&v=1.16.1&c=tests").arg(encoded(username), QString::fromLatin1(token), salt);
   }
+  // A song of the account with stand-in audio and the cover given, to store directly.
+  static server::NewSong standInSong(const Account& account, const QString& name, const QString& artist, const QByteArray& cover)
+  {
+    server::NewSong song;
+    song.ownerId = account.id;
+    song.name = name;
+    song.artist = artist;
+    song.hexCode = QStringLiteral("abcdef");
+    song.audio = "OggS";
+    song.audioExtension = QStringLiteral("ogg");
+    song.cover = cover;
+    song.coverExtension = QStringLiteral("png");
+    return song;
+  }
   // The "subsonic-response" of a method, asked in JSON.
   static QJsonObject call(const QString& method, const QString& auth, const QString& query = {})
   {
@@ -429,16 +443,7 @@ TEST_F(Subsonic, ScaledCoversGoWithTheirSong)
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   picture.save(&buffer, "PNG");
-  server::NewSong song;
-  song.ownerId = account.id;
-  song.name = QStringLiteral("Wide cover");
-  song.artist = QStringLiteral("Tester");
-  song.hexCode = QStringLiteral("abcdef");
-  song.audio = "OggS";
-  song.audioExtension = QStringLiteral("ogg");
-  song.cover = png;
-  song.coverExtension = QStringLiteral("png");
-  const QString id = app().songs().create(song);
+  const QString id = app().songs().create(standInSong(account, QStringLiteral("Wide cover"), QStringLiteral("Tester"), png));
 
   const QImage scaled = QImage::fromData(http().get(QStringLiteral("/rest/getCoverArt?size=100&id=%1&").arg(id) + auth).body);
   EXPECT_EQ(scaled.size(), QSize(128, 85));
@@ -630,15 +635,7 @@ TEST_F(SubsonicOwnLibrary, AnAlbumsCoverAndYearComeFromItsEarliestUploadWhatever
   const Account owner = newAccount();
   const Account stranger = newAccount();
   const auto store = [this](const Account& account, const QByteArray& cover, int track, int year, int hoursAgo) {
-    server::NewSong song;
-    song.ownerId = account.id;
-    song.name = QStringLiteral("Track %1").arg(track);
-    song.artist = QStringLiteral("Tide Clock");
-    song.hexCode = QStringLiteral("abcdef");
-    song.audio = "OggS";
-    song.audioExtension = QStringLiteral("ogg");
-    song.cover = cover;
-    song.coverExtension = QStringLiteral("png");
+    server::NewSong song = standInSong(account, QStringLiteral("Track %1").arg(track), QStringLiteral("Tide Clock"), cover);
     song.createdAt = app().context().now().addSecs(-3600 * hoursAgo).toUTC().toString(Qt::ISODateWithMs);
     song.tags = server::SongTags{QStringLiteral("Low Water"), {}, track, 1, year, {}, 1000};
     return app().songs().create(song);
