@@ -55,8 +55,8 @@ QByteArray readSecretKey(const QString& path)
                                  .toStdString());
   }
   QByteArray key(secretKeyBytes + 1, Qt::Uninitialized);
-  const ssize_t read = ::read(file.fd, key.data(), size_t(key.size()));
-  if (read != secretKeyBytes)
+  const ssize_t got = ::read(file.fd, key.data(), size_t(key.size()));
+  if (got != secretKeyBytes)
     throw std::runtime_error("The key file " + path.toStdString() + " is damaged");
   key.resize(secretKeyBytes);
   return key;
