@@ -42,7 +42,7 @@ ServerApp::ServerApp(const ServerOptions& options)
       resetCodes_(context_),
       songs_(context_),
       playlists_(context_, songs_),
-      appPasswords_(context_, crypto::SecretBox::fromKeyFile(context_.dataFolder + QStringLiteral("/app-passwords.key"))),
+      appPasswords_(context_, context_.dataFolder + QStringLiteral("/app-passwords.key")),
       library_(context_),
       router_([this](const QString& token) { return sessions_.userForToken(token); }),
       accountsApi_(context_, {accounts_, sessions_, credentials_, secondSteps_, resetCodes_, songs_, appPasswords_},

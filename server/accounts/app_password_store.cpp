@@ -1,9 +1,12 @@
 #include "app_password_store.h"
 
+#include "logging.h"
 #include "security/crypto.h"
 #include "storage/store_errors.h"
 
 #include <QSqlQuery>
+
+#include <stdexcept>
 
 namespace orvane::server {
 
@@ -13,6 +16,9 @@ namespace {
 constexpr QLatin1StringView appPasswordAlphabet("abcdefghjkmnpqrstuvwxyz23456789");
 constexpr int appPasswordGroups = 5;
 constexpr int appPasswordGroupLength = 4;
+constexpr qint64 useWrittenEverySeconds = 60;
+constexpr qsizetype usesRememberedAtMost = 10'000;
+const QString keyCheckSetting = QStringLiteral("app password key check");
 
 QString newSecret()
 {
@@ -23,6 +29,35 @@ QString newSecret()
 }
 
 }  // namespace
+
+AppPasswordStore::AppPasswordStore(ServerContext& context, const QString& keyFile)
+    : context_(context), box_(crypto::SecretBox::fromKeyFile(keyFile)), sealedStandIn_(box_.seal(newSecret().toUtf8()))
+{
+  requireKeyOfStoredPasswords(keyFile);
+}
+
+void AppPasswordStore::requireKeyOfStoredPasswords(const QString& keyFile)
+{
+  const QString check = box_.keyCheck();
+  QString stored = context_.db.scalar(QStringLiteral("SELECT value FROM server_settings WHERE name = ?"), {keyCheckSetting}).toString();
+  if (stored.isEmpty()) {
+    // A database from before the check was kept: its passwords tell whether this is their key.
+    const QVariant sealed = context_.db.scalar(QStringLiteral("SELECT sealed_secret FROM app_passwords ORDER BY id LIMIT 1"));
+    if (!sealed.isValid() || box_.open(sealed.toString())) {
+      // Servers starting together write one check; each compares its key with the one written.
+      context_.db.run(QStringLiteral("INSERT INTO server_settings (name, value) VALUES (?, ?) ON CONFLICT (name) DO NOTHING"),
+                      {keyCheckSetting, check});
+      stored = context_.db.scalar(QStringLiteral("SELECT value FROM server_settings WHERE name = ?"), {keyCheckSetting}).toString();
+    }
+  }
+  if (stored != check) {
+    throw std::runtime_error(QStringLiteral("The key file %1 is not the one the database's passwords for other apps were sealed "
+                                            "with: it was replaced, or lost and made anew. Put the original key file back (servers "
+                                            "sharing a database share it) and start again.")
+                                 .arg(keyFile)
+                                 .toStdString());
+  }
+}
 
 NewAppPassword AppPasswordStore::create(const QString& userId, const QString& name)
 {
@@ -75,6 +110,11 @@ std::vector<AppSecret> AppPasswordStore::secretsOf(const QString& userId) const
   return secrets;
 }
 
+AppSecret AppPasswordStore::standInSecret() const
+{
+  return {{}, QString::fromUtf8(box_.open(sealedStandIn_).value_or(QByteArray()))};
+}
+
 std::optional<std::pair<QString, QString>> AppPasswordStore::findBySecret(const QString& secret) const
 {
   QSqlQuery row = context_.db.run(QStringLiteral("SELECT user_id, id FROM app_passwords WHERE secret_digest = ?"),
@@ -87,9 +127,26 @@ std::optional<std::pair<QString, QString>> AppPasswordStore::findBySecret(const 
 void AppPasswordStore::markUsed(const QString& passwordId)
 {
   const QDateTime now = context_.now();
-  context_.db.run(QStringLiteral("UPDATE app_passwords SET last_used_at = ? WHERE id = ? AND "
-                                 "(last_used_at IS NULL OR last_used_at < ?)"),
-                  {now.toUTC().toString(Qt::ISODateWithMs), passwordId, now.addSecs(-60).toUTC().toString(Qt::ISODateWithMs)});
+  {
+    const QMutexLocker locked(&usesLock_);
+    const auto written = useWrittenAt_.constFind(passwordId);
+    if (written != useWrittenAt_.cend() && *written > now.toSecsSinceEpoch() - useWrittenEverySeconds)
+      return;
+    if (useWrittenAt_.size() >= usesRememberedAtMost)
+      useWrittenAt_.clear();
+    // Noted before the write: a database that refuses it is not asked again on every request.
+    useWrittenAt_.insert(passwordId, now.toSecsSinceEpoch());
+  }
+  try {
+    // Servers sharing the database each write once a minute at most; the condition keeps the row's
+    // writes as rare.
+    context_.db.run(QStringLiteral("UPDATE app_passwords SET last_used_at = ? WHERE id = ? AND "
+                                   "(last_used_at IS NULL OR last_used_at < ?)"),
+                    {now.toUTC().toString(Qt::ISODateWithMs), passwordId,
+                     now.addSecs(-useWrittenEverySeconds).toUTC().toString(Qt::ISODateWithMs)});
+  } catch (const std::exception& error) {
+    qCWarning(lcServerAccounts).noquote() << "The last use of app password" << passwordId << "was not stored:" << error.what();
+  }
 }
 
 }  // namespace orvane::server

@@ -3,6 +3,8 @@
 #include "security/secret_box.h"
 #include "server_context.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QString>
 
 #include <optional>
@@ -37,7 +39,10 @@ class AppPasswordStore {
 public:
   static constexpr int maxPerAccount = 50;
 
-  AppPasswordStore(ServerContext& context, crypto::SecretBox box) : context_(context), box_(std::move(box)) {}
+  // Seals with the key of the file (made when there is none). Throws std::runtime_error, naming the
+  // file, when it is not the key the database's app passwords were sealed with (a key file replaced
+  // or lost would otherwise fail every app password without a word).
+  AppPasswordStore(ServerContext& context, const QString& keyFile);
 
   // Conflict when the account has maxPerAccount already.
   NewAppPassword create(const QString& userId, const QString& name);
@@ -47,14 +52,24 @@ public:
   void removeAllOf(const QString& userId);
   // Every app password of the account, opened.
   std::vector<AppSecret> secretsOf(const QString& userId) const;
+  // A password of nobody's (its id is empty), opened as secretsOf opens one: checked against when no
+  // account has the name, so timing does not tell which names exist.
+  AppSecret standInSecret() const;
   // The account and password id of a secret given whole (an API key); none when no such.
   std::optional<std::pair<QString, QString>> findBySecret(const QString& secret) const;
-  // Notes the use (at most once a minute per password).
+  // Notes the use, writing it at most once a minute per password (apps sign every request); a
+  // write that fails is logged and left, never failing the request.
   void markUsed(const QString& passwordId);
 
 private:
+  void requireKeyOfStoredPasswords(const QString& keyFile);
+
   ServerContext& context_;
   crypto::SecretBox box_;
+  QString sealedStandIn_;
+  QMutex usesLock_;
+  // When each password's use was last written, in seconds.
+  QHash<QString, qint64> useWrittenAt_;
 };
 
 }  // namespace orvane::server

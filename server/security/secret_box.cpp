@@ -6,8 +6,11 @@
 #include <sodium.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace orvane::server::crypto {
@@ -16,42 +19,87 @@ namespace {
 
 constexpr qsizetype secretKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 constexpr qsizetype secretNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+static_assert(secretKeyBytes == crypto_auth_KEYBYTES, "the sealing key also makes the key check");
+
+// Closes a file descriptor however its scope is left.
+struct OpenFile {
+  explicit OpenFile(int descriptor) : fd(descriptor) {}
+  ~OpenFile()
+  {
+    if (fd >= 0)
+      ::close(fd);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd;
+};
+
+std::runtime_error keyFileError(const QString& path, const char* what)
+{
+  return std::runtime_error("The key file " + path.toStdString() + " " + what + ": " + std::strerror(errno));
+}
 
 QByteArray readSecretKey(const QString& path)
 {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("Cannot read the key file " + path.toStdString());
-  const QByteArray key = file.read(secretKeyBytes + 1);
-  if (key.size() != secretKeyBytes)
+  const OpenFile file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+  struct stat status {};
+  if (file.fd < 0 || ::fstat(file.fd, &status) != 0)
+    throw keyFileError(path, "cannot be read");
+  // As for SSH and TLS keys: a key others could read may be known already, so the server does not
+  // quietly go on with it.
+  if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    throw std::runtime_error(QStringLiteral("The key file %1 is open to other users (mode %2). Make it the server's user's alone "
+                                            "(chmod 600 %1) and start again.")
+                                 .arg(path)
+                                 .arg(status.st_mode & 0777, 4, 8, QChar(u'0'))
+                                 .toStdString());
+  }
+  QByteArray key(secretKeyBytes + 1, Qt::Uninitialized);
+  const ssize_t got = ::read(file.fd, key.data(), size_t(key.size()));
+  if (got != secretKeyBytes)
     throw std::runtime_error("The key file " + path.toStdString() + " is damaged");
+  key.resize(secretKeyBytes);
   return key;
+}
+
+// Writes a new key to a file of its own (mode 0600 from the start) and links it in under the name,
+// so nobody ever reads the key file half-written; a file already there is kept.
+void makeKeyFile(const QString& path)
+{
+  QByteArray key(secretKeyBytes, Qt::Uninitialized);
+  randombytes_buf(key.data(), size_t(key.size()));
+  QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+  const OpenFile file(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (file.fd < 0)
+    throw keyFileError(path, "cannot be made");
+  const bool written = ::write(file.fd, key.constData(), size_t(key.size())) == key.size() && ::fsync(file.fd) == 0;
+  sodium_memzero(key.data(), size_t(key.size()));
+  const bool linked = written && (::link(temporary.constData(), QFile::encodeName(path).constData()) == 0 || errno == EEXIST);
+  const int failure = errno;
+  ::unlink(temporary.constData());
+  errno = failure;
+  if (!linked)
+    throw keyFileError(path, "cannot be written");
 }
 
 }  // namespace
 
 SecretBox SecretBox::fromKeyFile(const QString& path)
 {
-  if (QFileInfo::exists(path))
-    return SecretBox(readSecretKey(path));
-  QByteArray key(secretKeyBytes, Qt::Uninitialized);
-  randombytes_buf(key.data(), size_t(key.size()));
-  // Made with its mode at once (never readable by others, not even for a moment); another server
-  // that made it first wins, and its key is read.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (errno == EEXIST)
-      return SecretBox(readSecretKey(path));
-    throw std::runtime_error("Cannot make the key file " + path.toStdString());
-  }
-  const bool written = ::write(fd, key.constData(), size_t(key.size())) == key.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!written) {
-    QFile::remove(path);
-    throw std::runtime_error("Cannot write the key file " + path.toStdString());
-  }
-  sodium_memzero(key.data(), size_t(key.size()));
+  if (!QFileInfo::exists(path))
+    makeKeyFile(path);
+  // Read back whatever is there now: another server starting at the same time may have linked its
+  // key first.
   return SecretBox(readSecretKey(path));
+}
+
+QString SecretBox::keyCheck() const
+{
+  static constexpr QByteArrayView label("orvane app password key check");
+  QByteArray mac(crypto_auth_BYTES, Qt::Uninitialized);
+  crypto_auth(reinterpret_cast<unsigned char*>(mac.data()), reinterpret_cast<const unsigned char*>(label.data()),
+              static_cast<unsigned long long>(label.size()), reinterpret_cast<const unsigned char*>(key_.constData()));
+  return QString::fromLatin1(mac.toHex());
 }
 
 QString SecretBox::seal(const QByteArray& plain) const

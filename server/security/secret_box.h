@@ -13,8 +13,13 @@ namespace orvane::server::crypto {
 class SecretBox {
 public:
   // The key of the file, made (32 random bytes, mode 0600) when there is none. Servers sharing one
-  // database must share the file too. Throws std::runtime_error when it cannot be read or made.
+  // database must share the file too. Throws std::runtime_error when it cannot be read or made, or
+  // when users other than the owner have any access to it.
   static SecretBox fromKeyFile(const QString& path);
+
+  // Tells this key from any other without giving it away (a MAC of a fixed text under it, in hex),
+  // so a key file that was replaced is found out before any secret fails to open.
+  QString keyCheck() const;
 
   // Random nonce + ciphertext, in base64.
   QString seal(const QByteArray& plain) const;

@@ -139,9 +139,13 @@ SongPage SongStore::page(const SongQuery& query) const
     conditions += QStringLiteral("AND (s.created_at, s.id) < (?, ?) ");
     values << query.after->createdAt << query.after->id;
   }
+  QString window = QStringLiteral("LIMIT %1").arg(rowsToRead(query.limit));
+  if (query.offset > 0) {
+    window += QStringLiteral(" OFFSET ?");
+    values << query.offset;
+  }
   QSqlQuery rows = context_.db.run(QStringLiteral("SELECT ") + songColumns() + QStringLiteral(" FROM songs s WHERE TRUE ") +
-                                       conditions +
-                                       QStringLiteral("ORDER BY s.created_at DESC, s.id DESC LIMIT %1").arg(rowsToRead(query.limit)),
+                                       conditions + QStringLiteral("ORDER BY s.created_at DESC, s.id DESC ") + window,
                                    values);
   SongPage page;
   page.songs.reserve(static_cast<std::size_t>(query.limit));

@@ -24,6 +24,7 @@ struct SongQuery {
   QString text;  // by any part of the name or artist; empty: every song
   bool favoritesOnly = false;
   std::optional<SongPosition> after;
+  int offset = 0;  // songs skipped before the page, for lists paged by number rather than by `after`
   int limit = 20;
 };
 

@@ -135,6 +135,9 @@ const std::vector<std::vector<const char*>> migrations = {
              created_at TEXT NOT NULL, last_used_at TEXT))",
         "CREATE INDEX IF NOT EXISTS app_passwords_by_user ON app_passwords (user_id)",
     },
+    // Values the server keeps about itself, by name: the check that the app passwords' key file is
+    // the one they were sealed with.
+    {"CREATE TABLE IF NOT EXISTS server_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL)"},
 };
 
 // Steps of a version that only one of the databases takes: the search index, which each builds

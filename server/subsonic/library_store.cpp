@@ -12,11 +12,18 @@ namespace orvane::server::subsonic {
 
 namespace {
 
+// Anyone may upload a song that claims a place in an album, so what stands for the whole album
+// comes from its earliest upload, which later ones cannot change: its year is that of its earliest
+// song with one, and its cover that of its earliest song (coverSongOf).
+const QString uploadOrder = QStringLiteral("s.created_at, s.id");
+const QString albumYear = QStringLiteral(
+    "(SELECT y.year FROM songs y WHERE y.album_id = s.album_id AND y.year IS NOT NULL ORDER BY y.created_at, y.id LIMIT 1)");
+
 // Every album's columns, grouped by album; the asker's id is bound three times first.
 const QString albumColumns = QStringLiteral(
     "SELECT s.album_id, MIN(COALESCE(s.album, '[Unknown Album]')) AS album_name, "
     "MIN(COALESCE(s.album_artist, s.artist)) AS album_artist_name, MIN(s.artist_id), COUNT(*), "
-    "COALESCE(SUM(s.duration_ms), 0), MIN(s.created_at), MAX(s.year) AS album_year, MIN(s.genre), "
+    "COALESCE(SUM(s.duration_ms), 0), MIN(s.created_at), ") + albumYear + QStringLiteral(" AS album_year, MIN(s.genre), "
     "(SELECT a.starred_at FROM album_stars a WHERE a.user_id = ? AND a.album_id = s.album_id) AS starred, "
     "(SELECT COALESCE(SUM(p.play_count), 0) FROM plays p JOIN songs x ON x.id = p.song_id "
     " WHERE p.user_id = ? AND x.album_id = s.album_id) AS plays, "
@@ -87,9 +94,9 @@ std::vector<Album> LibraryStore::albums(const AlbumQuery& query) const
     order = query.order == Order::recent ? QStringLiteral("last_played DESC, s.album_id") : QStringLiteral("plays DESC, s.album_id");
     break;
   case Order::byYear: {
-    having = QStringLiteral("HAVING MAX(s.year) BETWEEN ? AND ? ");
+    having = QStringLiteral("HAVING ") + albumYear + QStringLiteral(" BETWEEN ? AND ? ");
     values << std::min(query.fromYear, query.toYear) << std::max(query.fromYear, query.toYear);
-    order = query.fromYear <= query.toYear ? QStringLiteral("MAX(s.year), s.album_id") : QStringLiteral("MAX(s.year) DESC, s.album_id");
+    order = query.fromYear <= query.toYear ? QStringLiteral("album_year, s.album_id") : QStringLiteral("album_year DESC, s.album_id");
     break;
   }
   case Order::byGenre:
@@ -134,7 +141,7 @@ std::vector<Song> LibraryStore::songsOfAlbum(const QString& viewerId, const QStr
   return songs(viewerId, QStringLiteral("AND s.album_id = ?"), {albumId}, trackOrder);
 }
 
-std::vector<Artist> LibraryStore::artists(const QString& viewerId, const QString& text) const
+std::vector<Artist> LibraryStore::artists(const QString& viewerId, const QString& text, int offset, int count) const
 {
   QVariantList values{viewerId};
   QString conditions;
@@ -142,7 +149,10 @@ std::vector<Artist> LibraryStore::artists(const QString& viewerId, const QString
     conditions = QStringLiteral("AND lower(COALESCE(s.album_artist, s.artist)) LIKE lower(?) ESCAPE '\\' ");
     values << albumLikePattern(text);
   }
-  QSqlQuery rows = context_.db.run(artistColumns + conditions + QStringLiteral("GROUP BY s.artist_id ORDER BY lower(MIN(COALESCE(s.album_artist, s.artist))), s.artist_id"),
+  values << count << offset;
+  QSqlQuery rows = context_.db.run(artistColumns + conditions +
+                                       QStringLiteral("GROUP BY s.artist_id ORDER BY lower(MIN(COALESCE(s.album_artist, s.artist))), "
+                                                      "s.artist_id LIMIT ? OFFSET ?"),
                                    values);
   std::vector<Artist> artists;
   while (rows.next())
@@ -198,7 +208,7 @@ QString LibraryStore::coverSongOf(const QString& albumOrArtistId) const
 {
   const QString column = albumOrArtistId.startsWith(QLatin1StringView("ar-")) ? QStringLiteral("artist_id") : QStringLiteral("album_id");
   return context_.db
-      .scalar(QStringLiteral("SELECT s.id FROM songs s WHERE s.%1 = ? ORDER BY s.album_id, %2 LIMIT 1").arg(column, trackOrder),
+      .scalar(QStringLiteral("SELECT s.id FROM songs s WHERE s.%1 = ? ORDER BY %2 LIMIT 1").arg(column, uploadOrder),
               {albumOrArtistId})
       .toString();
 }

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -70,14 +71,16 @@ public:
   // NotFound for an unknown album.
   Album album(const QString& viewerId, const QString& albumId) const;
   std::vector<Song> songsOfAlbum(const QString& viewerId, const QString& albumId) const;
-  // Every album artist, by name; only those whose name contains text, when set.
-  std::vector<Artist> artists(const QString& viewerId, const QString& text = {}) const;
+  // Every album artist, by name; only those whose name contains text, when set; from offset on, at
+  // most count.
+  std::vector<Artist> artists(const QString& viewerId, const QString& text = {}, int offset = 0,
+                              int count = std::numeric_limits<int>::max()) const;
   // NotFound for an unknown artist.
   Artist artist(const QString& viewerId, const QString& artistId) const;
   std::vector<Genre> genres() const;
   std::vector<Song> randomSongs(const QString& viewerId, int size, const QString& genre, int fromYear, int toYear) const;
   std::vector<Song> songsByGenre(const QString& viewerId, const QString& genre, int count, int offset) const;
-  // The song whose cover stands for an album or an artist (its first track); empty for none.
+  // The song whose cover stands for an album or an artist (its earliest upload); empty for none.
   QString coverSongOf(const QString& albumOrArtistId) const;
 
   void starAlbum(const QString& userId, const QString& albumId, bool starred);

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <algorithm>
+#include <iterator>
+
 namespace orvane::server::subsonic {
 
 void SubsonicApi::addRoutes(Router& router)
@@ -169,26 +172,22 @@ QJsonArray SubsonicApi::songsJson(const std::vector<Song>& songs) const
 std::vector<Song> SubsonicApi::songWindow(const QString& viewerId, const QString& text, bool favoritesOnly, int offset,
                                           int count) const
 {
-  // Through the song list's own pages, so a search uses its index.
+  // Through the song list's own pages, so a search uses its index; the database skips the offset,
+  // and later pages go on from the last song.
   SongQuery query;
   query.viewerId = viewerId;
   query.text = text;
   query.favoritesOnly = favoritesOnly;
-  query.limit = SongStore::maxPageSize;
+  query.offset = offset;
   std::vector<Song> window;
-  int skipped = 0;
-  while (count > 0) {
+  while (int(window.size()) < count) {
+    query.limit = std::min(count - int(window.size()), SongStore::maxPageSize);
     SongPage page = stores_.songs.page(query);
-    for (Song& song : page.songs) {
-      if (skipped < offset) {
-        ++skipped;
-      } else if (int(window.size()) < count) {
-        window.push_back(std::move(song));
-      }
-    }
-    if (int(window.size()) >= count || !page.next)
+    std::move(page.songs.begin(), page.songs.end(), std::back_inserter(window));
+    if (!page.next)
       break;
     query.after = page.next;
+    query.offset = 0;
   }
   return window;
 }

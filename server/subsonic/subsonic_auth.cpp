@@ -11,6 +11,8 @@ namespace {
 const QString wrongSignIn = QStringLiteral("Wrong username or password.");
 constexpr qint64 acceptedForSeconds = 60;
 constexpr qsizetype acceptedAtMost = 10'000;
+// Account ids are random hex: none is empty.
+const QString unknownNameId = QStringLiteral("");
 
 QString clearPassword(const QString& given)
 {
@@ -36,19 +38,25 @@ Authenticator::SignedIn Authenticator::signIn(const Params& params, const QHostA
   if (!token && !params.has(QStringLiteral("p")))
     throw Failure(missingParameter, QStringLiteral("Required parameter 't' and 's', 'p' or 'apiKey' is missing."));
   const std::optional<Account> account = accounts_.findByEmail(username.trimmed());
-  if (!account)
-    refuse(source, wrongCredentials, wrongSignIn);
+  // An unknown name takes the way of an account's, under an id no account has: the same statements
+  // (which count nothing for it) and a password opened and compared, so the time of the answer does
+  // not tell which names have accounts. Its guesses spend the source's attempts like any other.
+  const QString userId = account ? account->id : unknownNameId;
   const QString sourceText = source.toString();
   const auto use = CredentialCheck::PasswordUse::signIn;
-  if (credentials_.passwordLocked(account->id, sourceText, use))
+  if (credentials_.passwordLocked(userId, sourceText, use))
     throw Failure(wrongCredentials, QStringLiteral("Too many failed sign-ins. Try again in %1 minutes.").arg(credentials_.lockMinutes()));
-  const QString passwordId = matchingPassword(account->id, params);
-  const QString acceptedKey = account->id + u'|' + sourceText;
+  std::vector<AppSecret> secrets = passwords_.secretsOf(userId);
+  if (!account)
+    secrets.push_back(passwords_.standInSecret());
+  // The stand-in's id is empty: even a match proves nothing.
+  const QString passwordId = matchingPassword(secrets, params);
+  const QString acceptedKey = userId + u'|' + sourceText;
   if (!passwordId.isEmpty() && acceptedLately(acceptedKey)) {
     passwords_.markUsed(passwordId);
     return {account->id, account->email};
   }
-  switch (credentials_.settlePassword(account->id, sourceText, use, !passwordId.isEmpty())) {
+  switch (credentials_.settlePassword(userId, sourceText, use, !passwordId.isEmpty())) {
   case CredentialCheck::Outcome::accepted:
     rememberAccepted(acceptedKey);
     passwords_.markUsed(passwordId);
@@ -76,9 +84,8 @@ Authenticator::SignedIn Authenticator::byApiKey(const QString& apiKey, const QHo
   return {userId, accounts_.find(userId).email};
 }
 
-QString Authenticator::matchingPassword(const QString& userId, const Params& params) const
+QString Authenticator::matchingPassword(const std::vector<AppSecret>& secrets, const Params& params)
 {
-  const std::vector<AppSecret> secrets = passwords_.secretsOf(userId);
   if (params.has(QStringLiteral("t")) && params.has(QStringLiteral("s"))) {
     const QByteArray token = params.value(QStringLiteral("t")).toLower().toLatin1();
     const QByteArray salt = params.value(QStringLiteral("s")).toUtf8();

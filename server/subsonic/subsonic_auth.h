@@ -35,8 +35,8 @@ public:
 
 private:
   SignedIn byApiKey(const QString& apiKey, const QHostAddress& source);
-  // The id of the app password the parameters prove, or empty.
-  QString matchingPassword(const QString& userId, const Params& params) const;
+  // The id of the secret the parameters prove, or empty.
+  static QString matchingPassword(const std::vector<AppSecret>& secrets, const Params& params);
   [[noreturn]] void refuse(const QHostAddress& source, int code, const QString& message);
   bool acceptedLately(const QString& key);
   void rememberAccepted(const QString& key);

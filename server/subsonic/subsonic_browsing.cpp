@@ -7,7 +7,7 @@
 
 #include <QJsonArray>
 
-#include <algorithm>
+#include <limits>
 #include <map>
 
 namespace orvane::server::subsonic {
@@ -15,8 +15,19 @@ namespace orvane::server::subsonic {
 namespace {
 
 constexpr int largestList = 500;
+// The database still steps over the rows before an offset; none is taken past this, far beyond the
+// libraries a server holds, so no request makes it step over more.
+constexpr int largestOffset = 1'000'000;
 const QString ignoredArticles = QStringLiteral("The A");
 const QString musicFolderId = QStringLiteral("1");
+
+int listOffset(const Params& params, const QString& name)
+{
+  const qint64 offset = params.number(name, 0, 0, std::numeric_limits<qint64>::max());
+  if (offset > largestOffset)
+    throw Failure(genericError, QStringLiteral("Parameter '%1' must be at most %2.").arg(name).arg(largestOffset));
+  return int(offset);
+}
 
 // Artists filed under the first letter of their name, without a leading article; "#" for others.
 QJsonArray indexOf(const std::vector<Artist>& artists)
@@ -149,7 +160,7 @@ Response SubsonicApi::albumList(const Call& call, bool byTags)
   query.viewerId = call.userId;
   query.order = albumOrder(params.required(QStringLiteral("type")));
   query.size = int(params.number(QStringLiteral("size"), 10, 0, largestList));
-  query.offset = int(params.number(QStringLiteral("offset"), 0, 0, std::numeric_limits<int>::max()));
+  query.offset = listOffset(params, QStringLiteral("offset"));
   if (query.order == AlbumQuery::Order::byYear) {
     query.fromYear = int(params.number(QStringLiteral("fromYear"), -1, 0, 9999));
     query.toYear = int(params.number(QStringLiteral("toYear"), -1, 0, 9999));
@@ -176,7 +187,7 @@ Response SubsonicApi::songsByGenre(const Call& call)
   const Params& params = call.params;
   const std::vector<Song> songs = stores_.library.songsByGenre(
       call.userId, params.required(QStringLiteral("genre")), int(params.number(QStringLiteral("count"), 10, 0, largestList)),
-      int(params.number(QStringLiteral("offset"), 0, 0, std::numeric_limits<int>::max())));
+      listOffset(params, QStringLiteral("offset")));
   return okReply(params, QStringLiteral("songsByGenre"), QJsonObject{{QStringLiteral("song"), songsJson(songs)}});
 }
 
@@ -185,17 +196,11 @@ Response SubsonicApi::search(const Call& call, bool byTags)
   const Params& params = call.params;
   const QString text = searchText(params);
   const auto count = [&](const char* name) { return int(params.number(QLatin1StringView(name), 20, 0, largestList)); };
-  const auto offset = [&](const char* name) {
-    return int(params.number(QLatin1StringView(name), 0, 0, std::numeric_limits<int>::max()));
-  };
+  const auto offset = [&](const char* name) { return listOffset(params, QLatin1StringView(name)); };
 
   QJsonArray artists;
-  const std::vector<Artist> foundArtists = stores_.library.artists(call.userId, text);
-  // In 64 bits: an offset near the largest int plus a count would overflow.
-  const qint64 artistOffset = offset("artistOffset");
-  const qint64 artistEnd = std::min<qint64>(qint64(foundArtists.size()), artistOffset + count("artistCount"));
-  for (qint64 i = artistOffset; i < artistEnd; ++i)
-    artists.append(artistJson(foundArtists[size_t(i)]));
+  for (const Artist& artist : stores_.library.artists(call.userId, text, offset("artistOffset"), count("artistCount")))
+    artists.append(artistJson(artist));
 
   AlbumQuery albums;
   albums.viewerId = call.userId;

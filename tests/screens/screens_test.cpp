@@ -377,6 +377,7 @@ TEST_F(Screens, TheAccountScreenMakesListsAndDeletesPasswordsForOtherApps)
     });
   };
   ASSERT_TRUE(runUntil([&] { return listings() == 2; })) << "the list is asked for again";
+  EXPECT_EQ(made->password(), QString()) << "nothing of it stays once the dialog closed";
 
   QObject* confirm = view->rootObject()->findChild<QObject*>(QStringLiteral("deleteAppPasswordDialog"));
   ASSERT_NE(confirm, nullptr);

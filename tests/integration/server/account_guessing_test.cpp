@@ -3,6 +3,9 @@
 #include "support/server_log.h"
 #include "support/throwaway_server_options.h"
 
+#include <QCryptographicHash>
+#include <QUrl>
+
 using namespace orvane;
 using namespace orvane::testing;
 
@@ -189,6 +192,37 @@ TEST_F(AccountAttempts, AreRationedPerSourceWithABurstThenTenAMinute)
   advanceServerClock(6);
   EXPECT_EQ(signInFrom("127.0.0.2").status, 401) << "one more after six seconds";
   EXPECT_EQ(signInFrom("127.0.0.2").status, 429);
+}
+
+// Other apps sign in by name at /rest/ (with a token of an app password): a name that has no account
+// is answered like a wrong password and spends the source's attempts the same way.
+TEST_F(AccountAttempts, GuessesAtUnknownNamesOfOtherAppsSpendTheSourcesAttempts)
+{
+  const Account account = newAccount();
+  const ProbeReply made = http().postJson(QStringLiteral("/auth/app-passwords"), {{QStringLiteral("name"), QStringLiteral("Phone")}},
+                                          account.token);
+  ASSERT_EQ(made.status, 201) << made.body.toStdString();
+  const QString password = made.json().value(QStringLiteral("password")).toString();
+  const auto pingAs = [](const char* source, const QString& name, const QString& secret) {
+    const HttpProbe probe(app().baseUrl(), QHostAddress(QString::fromLatin1(source)));
+    const QByteArray token = QCryptographicHash::hash((secret + QStringLiteral("a1b2")).toUtf8(), QCryptographicHash::Md5).toHex();
+    const ProbeReply reply = probe.get(QStringLiteral("/rest/ping?f=json&s=a1b2&u=%1&t=%2")
+                                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(name)), QString::fromLatin1(token)));
+    return reply.json().value(QStringLiteral("subsonic-response")).toObject().value(QStringLiteral("error")).toObject();
+  };
+  const QJsonObject wrongPassword = pingAs("127.0.0.4", account.email, QStringLiteral("a guess"));
+  EXPECT_EQ(wrongPassword.value(QStringLiteral("code")).toInt(), 40);
+  // The rest of the burst, on names nobody has.
+  for (int guess = 1; guess < server::AccountLimits{}.attemptBurstPerSource; ++guess) {
+    ASSERT_EQ(pingAs("127.0.0.4", QStringLiteral("nobody-%1@example.test").arg(guess), password), wrongPassword)
+        << "an unknown name is answered as a wrong password, guess " << guess;
+  }
+  const QJsonObject spent = pingAs("127.0.0.4", account.email, password);
+  EXPECT_EQ(spent.value(QStringLiteral("message")).toString(),
+            QStringLiteral("Too many failed sign-ins from this address. Try again later."));
+  EXPECT_TRUE(pingAs("127.0.0.5", account.email, password).isEmpty()) << "other sources keep their attempts";
+  advanceServerClock(60);
+  EXPECT_TRUE(pingAs("127.0.0.4", account.email, password).isEmpty()) << "the source's attempts come back";
 }
 
 }  // namespace

@@ -37,6 +37,20 @@ struct Subsonic : ServerSuite {
     const QByteArray token = QCryptographicHash::hash((password + salt).toUtf8(), QCryptographicHash::Md5).toHex();
     return QStringLiteral("u=%1&t=%2&s=%3&v=1.16.1&c=tests").arg(encoded(username), QString::fromLatin1(token), salt);
   }
+  // A song of the account with stand-in audio and the cover given, to store directly.
+  static server::NewSong standInSong(const Account& account, const QString& name, const QString& artist, const QByteArray& cover)
+  {
+    server::NewSong song;
+    song.ownerId = account.id;
+    song.name = name;
+    song.artist = artist;
+    song.hexCode = QStringLiteral("abcdef");
+    song.audio = "OggS";
+    song.audioExtension = QStringLiteral("ogg");
+    song.cover = cover;
+    song.coverExtension = QStringLiteral("png");
+    return song;
+  }
   // The "subsonic-response" of a method, asked in JSON.
   static QJsonObject call(const QString& method, const QString& auth, const QString& query = {})
   {
@@ -174,6 +188,39 @@ TEST_F(Subsonic, WrongPasswordsCountLikeWrongSignInsForTheSourceAndTheAccount)
   advanceServerClock(16 * 60);
   EXPECT_TRUE(ok(pingFrom(guesser, password)));
   EXPECT_FALSE(ServerLog::contains(password)) << "no secret reaches the log";
+}
+
+TEST_F(Subsonic, UsesAreWrittenOnceAMinuteAndAWriteThatFailsFailsNoRequest)
+{
+  ServerLog log;
+  const Account account = newAccount();
+  const QJsonObject made = newAppPassword(account.token);
+  const QString auth = tokenAuth(account.email, made.value(QStringLiteral("password")).toString());
+  const QString notStored = QStringLiteral("The last use of app password %1 was not stored").arg(made.value(QStringLiteral("id")).toString());
+  const auto lastUsed = [&] {
+    return http().get(QStringLiteral("/auth/app-passwords"), account.token).json().value(QStringLiteral("items"))[0]
+        [QStringLiteral("last_used_at")].toString();
+  };
+  ASSERT_TRUE(ok(call(QStringLiteral("ping"), auth)));
+  const QString firstUse = lastUsed();
+  ASSERT_FALSE(firstUse.isEmpty());
+
+  // Without its column, every write of a use fails.
+  server::Database& db = app().context().db;
+  db.run(QStringLiteral("ALTER TABLE app_passwords RENAME COLUMN last_used_at TO last_used_away"));
+  advanceServerClock(30);
+  EXPECT_TRUE(ok(call(QStringLiteral("ping"), auth)));
+  EXPECT_FALSE(ServerLog::contains(notStored)) << "nothing is written within the minute";
+  advanceServerClock(31);
+  EXPECT_TRUE(ok(call(QStringLiteral("ping"), auth))) << "a write that fails is left";
+  EXPECT_EQ(ServerLog::count(notStored), 1);
+  db.run(QStringLiteral("ALTER TABLE app_passwords RENAME COLUMN last_used_away TO last_used_at"));
+
+  EXPECT_TRUE(ok(call(QStringLiteral("ping"), auth)));
+  EXPECT_EQ(lastUsed(), firstUse) << "not asked again within the minute after the failed write";
+  advanceServerClock(60);
+  EXPECT_TRUE(ok(call(QStringLiteral("ping"), auth)));
+  EXPECT_GT(lastUsed(), firstUse);
 }
 
 TEST_F(Subsonic, TheEnvelopeComesInJsonAndXmlByGetAndPostWithAndWithoutView)
@@ -326,6 +373,32 @@ TEST_F(Subsonic, SearchFindsByAnyPartAndAnEmptyQueryPagesTheWholeLibrary)
   EXPECT_EQ(rest(QStringLiteral("search2"), QStringLiteral("query="))[QStringLiteral("searchResult2")][QStringLiteral("album")].toArray().size(), 4);
 }
 
+TEST_F(Subsonic, ListOffsetsPastTheirBoundAreRefusedWithTheParameterNamed)
+{
+  struct Case {
+    const char* method;
+    const char* query;  // %1: the offset
+    const char* parameter;
+  };
+  const Case cases[] = {
+      {"search3", "query=&songOffset=%1", "songOffset"},
+      {"search3", "query=&albumOffset=%1", "albumOffset"},
+      {"search2", "query=&artistOffset=%1", "artistOffset"},
+      {"getAlbumList2", "type=newest&offset=%1", "offset"},
+      {"getSongsByGenre", "genre=Ambient&offset=%1", "offset"},
+  };
+  for (const Case& c : cases) {
+    const QString method = QString::fromLatin1(c.method);
+    EXPECT_TRUE(ok(rest(method, QString::fromLatin1(c.query).arg(1'000'000)))) << c.method << " " << c.parameter;
+    for (const char* past : {"1000001", "9223372036854775807"}) {
+      const QJsonObject refused = rest(method, QString::fromLatin1(c.query).arg(QLatin1StringView(past)));
+      EXPECT_EQ(errorCode(refused), 0) << c.method << " " << c.parameter << "=" << past;
+      EXPECT_EQ(refused[QStringLiteral("error")][QStringLiteral("message")].toString(),
+                QStringLiteral("Parameter '%1' must be at most 1000000.").arg(QLatin1StringView(c.parameter)));
+    }
+  }
+}
+
 TEST_F(Subsonic, StreamsAreTheStoredFilesWithRangesAndCoversAreScaledOnce)
 {
   const QJsonObject song = rest(QStringLiteral("search3"), QStringLiteral("query=Glasshouse"))[QStringLiteral("searchResult3")][QStringLiteral("song")][0].toObject();
@@ -370,16 +443,7 @@ TEST_F(Subsonic, ScaledCoversGoWithTheirSong)
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   picture.save(&buffer, "PNG");
-  server::NewSong song;
-  song.ownerId = account.id;
-  song.name = QStringLiteral("Wide cover");
-  song.artist = QStringLiteral("Tester");
-  song.hexCode = QStringLiteral("abcdef");
-  song.audio = "OggS";
-  song.audioExtension = QStringLiteral("ogg");
-  song.cover = png;
-  song.coverExtension = QStringLiteral("png");
-  const QString id = app().songs().create(song);
+  const QString id = app().songs().create(standInSong(account, QStringLiteral("Wide cover"), QStringLiteral("Tester"), png));
 
   const QImage scaled = QImage::fromData(http().get(QStringLiteral("/rest/getCoverArt?size=100&id=%1&").arg(id) + auth).body);
   EXPECT_EQ(scaled.size(), QSize(128, 85));
@@ -535,6 +599,59 @@ TEST_F(Subsonic, ChangingTheAccountPasswordEndsPasswordsMadeByOtherSessions)
   EXPECT_EQ(errorCode(call(QStringLiteral("ping"), tokenAuth(account.email, secret))), 40)
       << "the password the intruder's session made still opens the library";
   EXPECT_EQ(errorCode(call(QStringLiteral("ping"), QStringLiteral("apiKey=") + secret)), 44);
+}
+
+// A server of its own, for tests that add songs to the library whose lists the other suite counts:
+// more songs than one page of the song store holds, so a window of them is read in several.
+struct SubsonicOwnLibrary : Subsonic {
+  static void SetUpTestSuite()
+  {
+    Subsonic::SetUpTestSuite();
+    const QString demoId = app().context().db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {server::demoEmail}).toString();
+    QStringList names;
+    for (int i = 1; i <= 250; ++i)
+      names << QStringLiteral("Paged Song %1").arg(i);
+    app().songs().addSharingMedia(demoId, names, app().context().now().addDays(-2));
+  }
+};
+
+TEST_F(SubsonicOwnLibrary, SongWindowsGoOnFromTheirOffsetAcrossPages)
+{
+  const auto window = [this](qsizetype offset, qsizetype count) {
+    return ids(rest(QStringLiteral("search3"), QStringLiteral("query=&songCount=%1&songOffset=%2").arg(count).arg(offset))
+                   [QStringLiteral("searchResult3")][QStringLiteral("song")].toArray());
+  };
+  const QStringList everything = window(0, 500);
+  ASSERT_EQ(everything.size(), app().context().db.scalar(QStringLiteral("SELECT COUNT(*) FROM songs")).toInt());
+  ASSERT_EQ(QSet<QString>(everything.begin(), everything.end()).size(), everything.size());
+  const qsizetype total = everything.size();
+  const std::pair<qsizetype, qsizetype> windows[] = {{0, 150}, {99, 3}, {1, 250}, {137, 120}, {total - 2, 10}, {total, 5}};
+  for (const auto& [offset, count] : windows)
+    EXPECT_EQ(window(offset, count), everything.mid(offset, count)) << "offset " << offset << ", count " << count;
+}
+
+TEST_F(SubsonicOwnLibrary, AnAlbumsCoverAndYearComeFromItsEarliestUploadWhateverLaterOnesClaim)
+{
+  const Account owner = newAccount();
+  const Account stranger = newAccount();
+  const auto store = [this](const Account& account, const QByteArray& cover, int track, int year, int hoursAgo) {
+    server::NewSong song = standInSong(account, QStringLiteral("Track %1").arg(track), QStringLiteral("Tide Clock"), cover);
+    song.createdAt = app().context().now().addSecs(-3600 * hoursAgo).toUTC().toString(Qt::ISODateWithMs);
+    song.tags = server::SongTags{QStringLiteral("Low Water"), {}, track, 1, year, {}, 1000};
+    return app().songs().create(song);
+  };
+  store(owner, "owner's cover", 4, 0, 3);   // the first upload has no year
+  store(owner, "owner's other cover", 5, 2001, 2);
+  store(stranger, "stranger's cover", 1, 2030, 1);
+
+  const QJsonObject album = albumNamed(QStringLiteral("Low Water"));
+  ASSERT_FALSE(album.isEmpty());
+  EXPECT_EQ(album[QStringLiteral("year")].toInt(), 2001) << "the earliest song that has a year";
+  const auto coverOf = [this](const QString& id) { return http().get(QStringLiteral("/rest/getCoverArt?%1&id=%2").arg(demoAuth, id)).body; };
+  EXPECT_EQ(coverOf(album[QStringLiteral("id")].toString()), QByteArray("owner's cover"));
+  EXPECT_EQ(coverOf(album[QStringLiteral("artistId")].toString()), QByteArray("owner's cover"));
+  EXPECT_FALSE(ids(albumList(QStringLiteral("type=byYear&fromYear=2030&toYear=2030"))).contains(album[QStringLiteral("id")].toString()));
+  EXPECT_TRUE(ids(albumList(QStringLiteral("type=byYear&fromYear=2001&toYear=2001"))).contains(album[QStringLiteral("id")].toString()));
 }
 
 }  // namespace

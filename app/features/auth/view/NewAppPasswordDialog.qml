@@ -19,7 +19,10 @@ AppDialog {
         name.clear()
         name.focusField()
     }
-    onClosed: answered(model.password.length > 0)
+    onClosed: {
+        answered(model.password.length > 0)
+        model.forget()
+    }
 
     Column {
         width: parent.width

@@ -97,6 +97,17 @@ void NewAppPasswordDialogModel::copyPassword()
     QGuiApplication::clipboard()->setText(password_);
 }
 
+void NewAppPasswordDialogModel::forget()
+{
+  if (password_.isEmpty())
+    return;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard->text() == password_)
+    clipboard->clear();
+  password_.clear();
+  Q_EMIT passwordChanged();
+}
+
 void NewAppPasswordDialogModel::reset()
 {
   AccountDialogModel::reset();

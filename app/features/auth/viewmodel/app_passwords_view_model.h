@@ -61,6 +61,9 @@ public:
 
   Q_INVOKABLE void submit(const QString& name);
   Q_INVOKABLE void copyPassword();
+  // The dialog closed: the password was for this once, so the model lets go of it, and the
+  // clipboard too while it still holds it (not something the user copied since).
+  Q_INVOKABLE void forget();
   void reset() override;
 
 Q_SIGNALS:

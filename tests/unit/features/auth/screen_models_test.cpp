@@ -1,5 +1,6 @@
 #include "features/auth/repositories/auth_remote_repository.h"
 #include "features/auth/viewmodel/account_dialog_models.h"
+#include "features/auth/viewmodel/app_passwords_view_model.h"
 #include "features/auth/viewmodel/auth_view_model.h"
 #include "features/auth/viewmodel/current_user_notifier.h"
 #include "features/auth/viewmodel/forgot_password_view_model.h"
@@ -11,6 +12,8 @@
 
 #include "support/account_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 
 using namespace orvane;
@@ -223,6 +226,43 @@ TEST_F(ScreenModels, RefusedDeletionKeepsTheDialogOpenWithTheMessage)
   dialog->submit(QStringLiteral("right"));
   ASSERT_TRUE(runUntil([&] { return location() == QStringLiteral("/signup"); }));
   EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(ScreenModels, ANewAppPasswordIsLetGoOfWhenItsDialogClosesAndLeavesTheClipboardOnlyIfCopiedSince)
+{
+  startSignedIn();
+  const QString password = QStringLiteral("abcd-efgh-jkmn-pqrs-tuvw");
+  const QString before = QStringLiteral("copied before");
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  struct Case {
+    const char* name;
+    bool copied;
+    QString copiedSince;  // empty: nothing
+    QString clipboardAfter;
+  };
+  const Case cases[] = {
+      {"copied", true, {}, {}},
+      {"copied, then something else", true, QStringLiteral("a shopping list"), QStringLiteral("a shopping list")},
+      {"never copied", false, {}, before},
+  };
+  for (const Case& c : cases) {
+    clipboard->setText(before);
+    auto dialog = make<NewAppPasswordDialogModel>();
+    peer.script(ScriptedReply::json(201, R"({"id":"p2","name":"Phone","created_at":"2026-03-02T10:00:00.000Z","password":"abcd-efgh-jkmn-pqrs-tuvw"})"));
+    dialog->submit(QStringLiteral("Phone"));
+    ASSERT_TRUE(runUntil([&] { return dialog->password() == password; })) << c.name;
+    if (c.copied) {
+      dialog->copyPassword();
+      EXPECT_EQ(clipboard->text(), password) << c.name;
+    }
+    if (!c.copiedSince.isEmpty())
+      clipboard->setText(c.copiedSince);
+    QSignalSpy changed(dialog.get(), &NewAppPasswordDialogModel::passwordChanged);
+    dialog->forget();
+    EXPECT_EQ(dialog->password(), QString()) << c.name;
+    EXPECT_EQ(changed.count(), 1) << c.name;
+    EXPECT_EQ(clipboard->text(), c.clipboardAfter) << c.name;
+  }
 }
 
 TEST_F(ScreenModels, SettingsShowTheAccountAndSignOut)
