@@ -11,6 +11,7 @@
 #include "features/auth/repositories/auth_local_repository.h"
 #include "features/player/viewmodel/audio_player_provider.h"
 #include "features/player/viewmodel/current_song.h"
+#include "features/player/viewmodel/equaliser_setting.h"
 #include "features/player/viewmodel/play_queue.h"
 #include "features/remote/repositories/remote_local_repository.h"
 #include "features/songs/repositories/songs_local_repository.h"
@@ -119,10 +120,11 @@ public:
     return songs;
   }
 
-  // Plays the songs as the queue, with the equaliser kept in the preferences, and records what the
-  // sound server played.
+  // Plays the songs as the queue, with the equaliser kept in the preferences (and changed to
+  // another curve shortly before the join, when one is given), and records what the sound server
+  // played.
   std::vector<float> playAndRecord(std::shared_ptr<AudioPlayer> player, const QList<SongModel>& songs,
-                                   const QJsonValue& equaliser = {})
+                                   const QJsonValue& equaliser = {}, const QJsonValue& beforeTheJoin = {})
   {
     testing::FakePreferences preferences;
     if (!equaliser.isNull())
@@ -140,7 +142,14 @@ public:
     runUntil([] { return false; }, 300);  // the recording runs before the first sound
 
     container.readHolder(currentSongProvider)->playOrToggle(songs.first());
+    bool changed = beforeTheJoin.isNull();
     const auto lastEnded = [&] {
+      // libmpv filters about 0.4 s ahead of what is heard: this change glides while the filters
+      // cross into the next song.
+      if (!changed && player->position() >= std::chrono::milliseconds(halfSeconds * 1000 - 600)) {
+        container.readHolder(equaliserSettingProvider)->set(EqualiserSettings::fromJson(beforeTheJoin.toObject()));
+        changed = true;
+      }
       const auto current = container.read(currentSongProvider);
       return current && current->sameSong(songs.last()) && player->state().processing == ProcessingState::Completed;
     };
@@ -186,6 +195,10 @@ int main(int argc, char** argv)
       {"type": "low_shelf", "freq_hz": 100, "gain_db": 6, "q": 0.7},
       {"type": "peak", "freq_hz": 440, "gain_db": 3, "q": 1.41}]})").object();
   report("FLAC, equaliser on", bench.playAndRecord(player, bench.halves(formats[1]), bassBoost));
+  const QJsonObject trebleBoost = QJsonDocument::fromJson(R"({"on": true, "preamp_db": null, "filters": [
+      {"type": "low_shelf", "freq_hz": 100, "gain_db": -3, "q": 0.7},
+      {"type": "peak", "freq_hz": 440, "gain_db": -6, "q": 1.41}]})").object();
+  report("FLAC, curve changed at join", bench.playAndRecord(player, bench.halves(formats[1]), bassBoost, trebleBoost));
   report("WAV, no hint (open at end)",
          bench.playAndRecord(std::make_shared<PlayerWithoutHints>(player), bench.halves(formats[0])));
   return 0;

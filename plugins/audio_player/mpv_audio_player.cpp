@@ -591,13 +591,15 @@ void MpvAudioPlayer::setEqualisation(std::optional<Equalisation> equalisation)
 {
   if (equalisation == equalisation_)
     return;
-  equalisation_ = std::move(equalisation);
+  const std::optional<Equalisation> before = std::exchange(equalisation_, std::move(equalisation));
   if (!session_ || !holding_)
     return;
   if (opening_.number == 0)
     applySound();
-  // The hint waiting in libmpv's playlist was given the equaliser as it was.
-  if (!queued_.isEmpty())
+  // The hint waiting in libmpv's playlist keeps the equaliser it was given: its filters take the
+  // new values by command once it plays. Queued again, libmpv would open its audio anew at every
+  // step of a slider's drag. Filters of other kinds need it queued again.
+  if (next_ && !SoundChain{next_->gainDb, equalisation_}.commandsFrom(SoundChain{next_->gainDb, before}))
     queueNext();
 }
 
@@ -614,11 +616,7 @@ void MpvAudioPlayer::applySound()
   const auto commands = appliedChain_ ? next.commandsFrom(*appliedChain_) : std::nullopt;
   if (commands) {
     appliedChain_ = next;
-    // The filters take the new values as they play: no gap, no restart of the chain. libmpv
-    // answers with an error when any filter of a step ignores the command, though the one it is
-    // meant for took it.
-    for (const FilterCommand& change : *commands)
-      session_->command(0, {"af-command", change.label.constData(), change.command.constData(), change.argument.constData()});
+    sendFilterCommands(*commands);
     if (next != wanted)
       soundRamp_.start();
     return;
@@ -627,6 +625,15 @@ void MpvAudioPlayer::applySound()
   soundRamp_.stop();
   // A chain of other steps replaces the audio's per-file setting for the rest of it.
   session_->setText("af", wanted.filterList().constData());
+}
+
+// The filters take the new values as they play: no gap, no restart of the chain. libmpv answers
+// with an error when any filter of a step ignores the command, though the one it is meant for
+// took it.
+void MpvAudioPlayer::sendFilterCommands(const QList<FilterCommand>& commands)
+{
+  for (const FilterCommand& change : commands)
+    session_->command(0, {"af-command", change.label.constData(), change.command.constData(), change.argument.constData()});
 }
 
 void MpvAudioPlayer::setNext(std::optional<NextAudio> next)
@@ -656,15 +663,16 @@ void MpvAudioPlayer::queueNext()
   }
   setGapless(true);
   const NextAudio next = *next_;
+  const SoundChain chain{next.gainDb, equalisation_};
   const QByteArray address = mpvAddress(next.source);
-  const std::uint64_t tag = expectReply([this, next](const mpv_event& reply) {
+  const std::uint64_t tag = expectReply([this, next, chain](const mpv_event& reply) {
     if (reply.error < 0 || next_ != next)
       return;
     const auto* result = static_cast<const mpv_event_command*>(reply.data);
     if (const auto entry = entryOf(result->result))
-      queued_.insert(*entry, next);
+      queued_.insert(*entry, {next, chain});
   });
-  const QByteArray options = fileOptions(SoundChain{next.gainDb, equalisation_});
+  const QByteArray options = fileOptions(chain);
   soundWrittenWhileQueued_ = false;
   // A hint that libmpv refuses is no loss: the song opens in full when its turn comes.
   if (session_->loadFile(tag, address.constData(), "append", options.constData()) < 0)
@@ -682,8 +690,9 @@ void MpvAudioPlayer::setGapless(bool on)
   session_->setText("gapless-audio", on ? "weak" : "no");
 }
 
-void MpvAudioPlayer::crossInto(const NextAudio& next)
+void MpvAudioPlayer::crossInto(const QueuedAudio& queued)
 {
+  const NextAudio& next = queued.next;
   // The hint is spent; the player core sends the one for the song after.
   next_.reset();
   queued_.clear();
@@ -694,8 +703,12 @@ void MpvAudioPlayer::crossInto(const NextAudio& next)
   endWatch_.stop();
   endCheck_ = 0;
   gainDb_ = next.gainDb;
-  appliedChain_ = std::exchange(soundWrittenWhileQueued_, false) ? std::nullopt
-                                                                : std::optional(SoundChain{next.gainDb, equalisation_});
+  appliedChain_ = queued.chain;
+  // Its filters were made with the chain it was queued with, and the equaliser may have changed
+  // since. Commands sent while it waited may have reached them instead, if libmpv had begun it
+  // before its start was reported: its values are then given again.
+  if (std::exchange(soundWrittenWhileQueued_, false))
+    sendFilterCommands(queued.chain.commands());
   applySound();
   engine_.ended = false;
   crossing_ = true;

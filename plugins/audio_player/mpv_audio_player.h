@@ -112,12 +112,18 @@ private:
   bool openReady() const;
   // Puts the hint behind the current audio in libmpv's playlist, in place of an older one.
   void queueNext();
-  void crossInto(const NextAudio& next);
+  // A hint's audio as libmpv's playlist holds it, with the chain it was queued with.
+  struct QueuedAudio {
+    NextAudio next;
+    SoundChain chain;
+  };
+  void crossInto(const QueuedAudio& queued);
   // libmpv's "gapless-audio": weak while an entry waits to go on into, no otherwise.
   void setGapless(bool on);
   // Gives the audio playing now the wanted gain and equaliser, unless it already has them. Gains
   // move there in small steps, one each time soundRamp_ fires.
   void applySound();
+  void sendFilterCommands(const QList<FilterCommand>& commands);
   // The levelling gain and the equaliser the audio held is to play with.
   SoundChain wantedChain() const;
   // Reports of libmpv are about the audio the service shows, not one it is leaving.
@@ -165,7 +171,7 @@ private:
   bool soundWrittenWhileQueued_ = false;
   NowPlayingItem nowPlaying_;
   std::optional<NextAudio> next_;
-  QHash<std::int64_t, NextAudio> queued_;  // libmpv's playlist entries made from hints
+  QHash<std::int64_t, QueuedAudio> queued_;  // libmpv's playlist entries made from hints
   quint64 openCount_ = 0;
   std::coroutine_handle<> waitingOpen_;
 };

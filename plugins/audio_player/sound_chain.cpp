@@ -11,8 +11,6 @@ namespace {
 // song has its 16 kHz band there) would fail in FFmpeg and bring libmpv down with the next change,
 // and the curve shown is computed for this rate.
 constexpr int equaliserRateHz = 48000;
-// Short of half that rate, where a biquad stays stable.
-constexpr double highestFrequencyHz = 20000;
 // Transposed direct form II: its state carries over when the coefficients change as it plays.
 // FFmpeg's default direct form I keeps past samples that belong to the old coefficients, and a
 // bass band moved by 12 dB then overshoots to more than twice the level for tens of milliseconds;
@@ -50,8 +48,6 @@ QByteArray filterName(EqualiserFilter::Type type)
   return "equalizer";
 }
 
-double frequencyOf(const EqualiserFilter& filter) { return std::min(filter.frequencyHz, highestFrequencyHz); }
-
 // A gain moved by at most largestStepDb.
 double approach(double from, double to, double largestStepDb)
 {
@@ -76,6 +72,31 @@ bool sameSteps(const SoundChain& one, const SoundChain& other)
                             [](const EqualiserFilter& a, const EqualiserFilter& b) { return a.type == b.type; });
 }
 
+// The commands that give the filters of chain's steps its values: those that differ from from's,
+// or all of them.
+QList<FilterCommand> commandsOf(const SoundChain& chain, const SoundChain* from)
+{
+  const auto differs = [from](auto value, auto present) { return !from || value != present; };
+  QList<FilterCommand> commands;
+  if (levels(chain) && differs(chain.levellingDb, from ? from->levellingDb : 0))
+    commands.append({"level", "volume", glidingGain(chain.levellingDb)});
+  if (!chain.equaliser)
+    return commands;
+  if (differs(chain.equaliser->preampDb, from ? from->equaliser->preampDb : 0))
+    commands.append({"preamp", "volume", glidingGain(chain.equaliser->preampDb)});
+  for (qsizetype i = 0; i < chain.equaliser->filters.size(); ++i) {
+    const EqualiserFilter& wanted = chain.equaliser->filters[i];
+    const EqualiserFilter present = from ? from->equaliser->filters[i] : EqualiserFilter{};
+    if (differs(wanted.frequencyHz, present.frequencyHz))
+      commands.append({filterLabel(i), "f", number(playedFrequencyHz(wanted))});
+    if (differs(wanted.q, present.q))
+      commands.append({filterLabel(i), "w", number(wanted.q)});
+    if (differs(wanted.gainDb, present.gainDb))
+      commands.append({filterLabel(i), "g", number(wanted.gainDb)});
+  }
+  return commands;
+}
+
 }  // namespace
 
 QByteArray SoundChain::filterList() const
@@ -88,7 +109,7 @@ QByteArray SoundChain::filterList() const
     steps.append(step("preamp", shortFrames + (',' + volumeFilter(equaliser->preampDb))));
     for (qsizetype i = 0; i < equaliser->filters.size(); ++i) {
       const EqualiserFilter& filter = equaliser->filters[i];
-      steps.append(step(filterLabel(i), filterName(filter.type) + "=f=" + number(frequencyOf(filter)) +
+      steps.append(step(filterLabel(i), filterName(filter.type) + "=f=" + number(playedFrequencyHz(filter)) +
                                             ":t=q:w=" + number(filter.q) + ":g=" + number(filter.gainDb) + equaliserForm));
     }
   }
@@ -99,25 +120,10 @@ std::optional<QList<FilterCommand>> SoundChain::commandsFrom(const SoundChain& f
 {
   if (!sameSteps(*this, from))
     return std::nullopt;
-  QList<FilterCommand> commands;
-  if (levellingDb != from.levellingDb && levels(*this))
-    commands.append({"level", "volume", glidingGain(levellingDb)});
-  if (!equaliser)
-    return commands;
-  if (equaliser->preampDb != from.equaliser->preampDb)
-    commands.append({"preamp", "volume", glidingGain(equaliser->preampDb)});
-  for (qsizetype i = 0; i < equaliser->filters.size(); ++i) {
-    const EqualiserFilter& wanted = equaliser->filters[i];
-    const EqualiserFilter& present = from.equaliser->filters[i];
-    if (wanted.frequencyHz != present.frequencyHz)
-      commands.append({filterLabel(i), "f", number(frequencyOf(wanted))});
-    if (wanted.q != present.q)
-      commands.append({filterLabel(i), "w", number(wanted.q)});
-    if (wanted.gainDb != present.gainDb)
-      commands.append({filterLabel(i), "g", number(wanted.gainDb)});
-  }
-  return commands;
+  return commandsOf(*this, &from);
 }
+
+QList<FilterCommand> SoundChain::commands() const { return commandsOf(*this, nullptr); }
 
 SoundChain SoundChain::stepToward(const SoundChain& wanted, double largestStepDb) const
 {

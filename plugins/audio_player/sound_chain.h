@@ -30,6 +30,8 @@ struct SoundChain {
   // The commands that turn the chain from into this one while it plays (a new list would rebuild
   // the chain and break the sound off); none when the steps differ and only a new list will do.
   std::optional<QList<FilterCommand>> commandsFrom(const SoundChain& from) const;
+  // Every value of the chain as commands, for filters of its steps whose values are not known.
+  QList<FilterCommand> commands() const;
   // This chain moved toward wanted by at most largestStepDb in the preamp and each filter's gain,
   // with the rest as wanted: a filter whose gain jumps rings. A cut of the preamp comes first, in
   // steps twice as large, and the filters follow once it is made; the levelling glides by itself.

@@ -63,15 +63,17 @@ TEST(OutputList, OffersTheFirstDriversDevicesReadWithCare)
   const DeviceList list({{"auto", "Autoselect device"},
                          {"pulse/alsa_output.usb-dac", "USB DAC"},
                          {std::nullopt, "No name"},
-                         {"pulse/alsa_output.pci-speakers", std::nullopt},
+                         {"pulse/alsa_output.pci-speakers ", std::nullopt},
+                         {"pulse/not-utf8-\xff", "Broken"},
                          {"alsa/default", "Default (alsa)"},
                          {"alsa/plug:rate", "Rate Converter Plugin Using Samplerate Library"},
                          {"jack", "Default (jack)"}});
   const QList<AudioOutput> expected{{QStringLiteral("pulse/alsa_output.usb-dac"), QStringLiteral("USB DAC")},
-                                    {QStringLiteral("pulse/alsa_output.pci-speakers"),
-                                     QStringLiteral("pulse/alsa_output.pci-speakers")}};
+                                    {QStringLiteral("pulse/alsa_output.pci-speakers "),
+                                     QStringLiteral("pulse/alsa_output.pci-speakers ")}};
   EXPECT_EQ(offeredOutputs(list.node()), expected)
-      << "libmpv's own default is offered apart, a nameless entry is dropped and a missing description shows the name";
+      << "libmpv's own default is offered apart, an entry without a name it can be given back is dropped, a name "
+         "keeps its every byte and a missing description shows the name";
 
   const DeviceList alsaOnly({{"auto", "Autoselect device"}, {"alsa/default", "Default"}, {"jack", "JACK"}});
   EXPECT_EQ(offeredOutputs(alsaOnly.node()), (QList<AudioOutput>{{QStringLiteral("alsa/default"), QStringLiteral("Default")}}))

@@ -9,10 +9,15 @@ namespace orvane::EqualiserCurve {
 
 namespace {
 
+// The curve is drawn over what is heard.
 constexpr double lowestHz = 20;
 constexpr double highestHz = 20000;
+// The preamp keeps every frequency the filters reach below full scale, heard or not: a shelf
+// goes on rising below 20 Hz and above 20 kHz, and what it lifts there clips all the same.
+constexpr double lowestReachedHz = 1;
+constexpr double highestReachedHz = sampleRateHz / 2 * 0.995;
 // Fine enough that a narrow peak's top is not stepped over.
-constexpr int peakSearchPoints = 2048;
+constexpr int peakSearchPoints = 4096;
 
 struct Biquad {
   double b0, b1, b2, a0, a1, a2;
@@ -21,7 +26,7 @@ struct Biquad {
 Biquad biquadOf(const EqualiserFilter& filter)
 {
   const double a = std::pow(10.0, filter.gainDb / 40.0);
-  const double w0 = 2 * std::numbers::pi * filter.frequencyHz / sampleRateHz;
+  const double w0 = 2 * std::numbers::pi * playedFrequencyHz(filter) / sampleRateHz;
   const double cosW0 = std::cos(w0);
   const double alpha = std::sin(w0) / (2 * filter.q);
   const double shelfTerm = 2 * std::sqrt(a) * alpha;
@@ -40,9 +45,10 @@ Biquad biquadOf(const EqualiserFilter& filter)
   return {1, 0, 0, 1, 0, 0};
 }
 
-double frequencyAt(int index, int count)
+// The index-th of count frequencies spread evenly on a logarithmic axis.
+double frequencyAt(int index, int count, double lowest = lowestHz, double highest = highestHz)
 {
-  return lowestHz * std::pow(highestHz / lowestHz, static_cast<double>(index) / (count - 1));
+  return lowest * std::pow(highest / lowest, static_cast<double>(index) / (count - 1));
 }
 
 }  // namespace
@@ -68,7 +74,7 @@ double automaticPreampDb(const QList<EqualiserFilter>& filters)
 {
   double peak = 0;
   for (int i = 0; i < peakSearchPoints; ++i)
-    peak = std::max(peak, gainDb(filters, frequencyAt(i, peakSearchPoints)));
+    peak = std::max(peak, gainDb(filters, frequencyAt(i, peakSearchPoints, lowestReachedHz, highestReachedHz)));
   // Rounded down to a tenth of a dB, so the shown figure never promises more headroom than there is.
   return peak <= 0 ? 0.0 : -std::ceil(peak * 10) / 10;
 }

@@ -22,7 +22,6 @@ constexpr struct {
 // What a biquad at 48 kHz can be: below the ear's range, short of the Nyquist frequency.
 constexpr double lowestHz = 1;
 constexpr double highestHz = 23000;
-constexpr double largestGainDb = 30;
 constexpr double smallestQ = 0.05;
 constexpr double largestQ = 30;
 
@@ -46,7 +45,8 @@ EqualiserFilter filterOf(const QJsonValue& value)
   if (type == std::end(typeNames))
     throw std::invalid_argument("a filter's \"type\" is not peak, low_shelf or high_shelf");
   return {type->type, numberOf(json, "freq_hz", lowestHz, highestHz),
-          numberOf(json, "gain_db", -largestGainDb, largestGainDb), numberOf(json, "q", smallestQ, largestQ)};
+          numberOf(json, "gain_db", -EqualiserSettings::largestGainDb, EqualiserSettings::largestGainDb),
+          numberOf(json, "q", smallestQ, largestQ)};
 }
 
 }  // namespace
@@ -83,7 +83,8 @@ EqualiserSettings EqualiserSettings::fromJson(const QJsonObject& json)
   settings.on = on.toBool();
   const QJsonValue preamp = json.value(QStringLiteral("preamp_db"));
   if (!preamp.isNull() && !preamp.isUndefined())
-    settings.preampDb = numberOf(json, "preamp_db", -largestGainDb, largestGainDb);
+    settings.preampDb =
+        numberOf(json, "preamp_db", -EqualiserSettings::largestGainDb, EqualiserSettings::largestGainDb);
   const QJsonValue filters = json.value(QStringLiteral("filters"));
   if (!filters.isArray() || filters.toArray().size() > mostFilters)
     throw std::invalid_argument("\"filters\" is not a list of at most 20 filters");

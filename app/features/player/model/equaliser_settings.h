@@ -19,6 +19,8 @@ struct EqualiserSettings {
   static constexpr double bandQ = 1.41;
   static constexpr double bandLimitDb = 12;
   static constexpr int mostFilters = 20;
+  // The most a filter or the preamp set by hand, kept or imported may lift or cut.
+  static constexpr double largestGainDb = 30;
 
   bool on = false;
   // None: the preamp keeps the curve's peak at 0 dB (automaticPreampDb).

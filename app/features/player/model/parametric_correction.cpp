@@ -67,7 +67,7 @@ EqualiserSettings readParametricCorrection(const QString& text)
       continue;
     if (const QRegularExpressionMatch preamp = preampLine.match(line); preamp.hasMatch()) {
       const double value = preamp.captured(1).toDouble();
-      if (std::abs(value) > 30)
+      if (std::abs(value) > EqualiserSettings::largestGainDb)
         throw refuse();
       settings.preampDb = value;
       continue;

@@ -147,8 +147,8 @@ ColumnLayout {
         }
         Slider {
             Layout.fillWidth: true
-            from: -24
-            to: 6
+            from: eq.lowestPreamp
+            to: eq.highestPreamp
             stepSize: 0.1
             value: eq.preamp
             Accessible.name: "Preamp"

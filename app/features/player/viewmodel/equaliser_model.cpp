@@ -60,6 +60,10 @@ QVariantList EqualiserModel::bands()
 
 double EqualiserModel::bandLimit() const { return EqualiserSettings::bandLimitDb; }
 
+double EqualiserModel::lowestPreamp() const { return -EqualiserSettings::largestGainDb; }
+
+double EqualiserModel::highestPreamp() const { return 6; }
+
 QVariantList EqualiserModel::presets()
 {
   const auto gains = cells().read(equaliserSettingProvider).bandGains();
@@ -163,12 +167,14 @@ void EqualiserModel::importCorrectionFrom(const QString& path)
     Q_EMIT snackbar(QStringLiteral("The file could not be opened: ") + file.errorString());
     return;
   }
-  if (file.size() > largestCorrectionBytes) {
+  // Read with a bound, not by the size it tells: a pipe or a device tells none.
+  const QByteArray text = file.read(largestCorrectionBytes + 1);
+  if (text.size() > largestCorrectionBytes) {
     Q_EMIT snackbar(QStringLiteral("This file is too large to be an equaliser correction."));
     return;
   }
   try {
-    const EqualiserSettings imported = readParametricCorrection(QString::fromUtf8(file.readAll()));
+    const EqualiserSettings imported = readParametricCorrection(QString::fromUtf8(text));
     cells().readHolder(equaliserSettingProvider)->set(imported);
     Q_EMIT snackbar(QStringLiteral("Correction imported: %1.").arg(filterCount(imported.filters.size())));
   } catch (const CorrectionNotRead& error) {

@@ -21,6 +21,9 @@ class EqualiserModel : public ViewModel {
   // Each: label ("31", "1k"), gain (dB). Empty while an imported correction is in use.
   Q_PROPERTY(QVariantList bands READ bands NOTIFY changed)
   Q_PROPERTY(double bandLimit READ bandLimit CONSTANT)
+  // The preamp's range by hand: as far down as a kept or imported one may go, up to a small lift.
+  Q_PROPERTY(double lowestPreamp READ lowestPreamp CONSTANT)
+  Q_PROPERTY(double highestPreamp READ highestPreamp CONSTANT)
   // Each: name, selected.
   Q_PROPERTY(QVariantList presets READ presets NOTIFY changed)
   // What replaced the bands, when a correction was imported; empty otherwise.
@@ -36,6 +39,8 @@ public:
   bool on();
   QVariantList bands();
   double bandLimit() const;
+  double lowestPreamp() const;
+  double highestPreamp() const;
   QVariantList presets();
   QString correctionNote();
   double preamp();

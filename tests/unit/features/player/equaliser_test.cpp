@@ -56,6 +56,18 @@ TEST(EqualiserCurve, TheAutomaticPreampKeepsEveryPresetBelowFullScale)
     EXPECT_LE(top, 0.0) << preset.name.toStdString();
     EXPECT_GT(top, -0.2) << preset.name.toStdString() << ": no more headroom than needed";
   }
+  // Filters that lift where nothing is drawn: past 20 kHz (played at 20 kHz), below 20 Hz, and
+  // shelves that go on rising toward either end.
+  using Type = EqualiserFilter::Type;
+  for (const EqualiserFilter& filter : {EqualiserFilter{Type::Peak, 22000, 12, 2}, EqualiserFilter{Type::Peak, 5, 30, 2},
+                                        EqualiserFilter{Type::LowShelf, 20, 12, 0.7},
+                                        EqualiserFilter{Type::HighShelf, 18000, 12, 0.7}}) {
+    const EqualiserSettings settings{true, std::nullopt, {filter}};
+    EXPECT_LE(EqualiserCurve::preampDb(settings), -filter.gainDb + 0.1) << filter.frequencyHz << " Hz";
+  }
+  EXPECT_NEAR(EqualiserCurve::gainDb(EqualiserFilter{Type::Peak, 22000, 12, 2}, 20000), 12, 0.01)
+      << "the curve shows a filter where it is played";
+
   const EqualiserSettings cutsOnly{true, std::nullopt, EqualiserSettings::bands({-3, -3})};
   EXPECT_EQ(EqualiserCurve::preampDb(cutsOnly), 0.0) << "a curve that only cuts is not raised";
   const EqualiserSettings setByHand{true, 2.5, EqualiserSettings::bands({6})};
