@@ -688,26 +688,46 @@ TEST_F(SubsonicOwnLibrary, SongWindowsGoOnFromTheirOffsetAcrossPages)
     EXPECT_EQ(window(offset, count), everything.mid(offset, count)) << "offset " << offset << ", count " << count;
 }
 
-TEST_F(SubsonicOwnLibrary, AnAlbumsCoverAndYearComeFromItsEarliestUploadWhateverLaterOnesClaim)
+TEST_F(SubsonicOwnLibrary, AnAlbumsNamesCoverYearAndGenreComeFromItsEarliestUploadWhateverLaterOnesClaim)
 {
   const Account owner = newAccount();
   const Account stranger = newAccount();
-  const auto store = [this](const Account& account, const QByteArray& cover, int track, int year, int hoursAgo) {
-    server::NewSong song = standInSong(account, QStringLiteral("Track %1").arg(track), QStringLiteral("Tide Clock"), cover);
-    song.createdAt = app().context().now().addSecs(-3600 * hoursAgo).toUTC().toString(Qt::ISODateWithMs);
-    song.tags = server::SongTags{QStringLiteral("Low Water"), {}, track, 1, year, {}, 1000};
-    return app().songs().create(song);
+  struct Upload {
+    const Account& account;
+    QByteArray cover;
+    QString album;
+    QString artist;
+    int year;
+    QString genre;
+    int hoursAgo;
   };
-  store(owner, "owner's cover", 4, 0, 3);   // the first upload has no year
-  store(owner, "owner's other cover", 5, 2001, 2);
-  store(stranger, "stranger's cover", 1, 2030, 1);
+  // The first upload has no year or genre; the stranger's, the latest, joins the album with its
+  // names in other case (the same ids) and claims everything else.
+  const Upload uploads[] = {
+      {owner, "owner's cover", QStringLiteral("Low Water"), QStringLiteral("Tide Clock"), 0, {}, 3},
+      {owner, "owner's other cover", QStringLiteral("Low Water"), QStringLiteral("Tide Clock"), 2001, QStringLiteral("Ambient"), 2},
+      {stranger, "stranger's cover", QStringLiteral("LOW WATER"), QStringLiteral("TIDE CLOCK"), 2030, QStringLiteral("Acid"), 1},
+  };
+  int track = 0;
+  for (const Upload& upload : uploads) {
+    server::NewSong song = standInSong(upload.account, QStringLiteral("Track %1").arg(++track), upload.artist, upload.cover);
+    song.createdAt = app().context().now().addSecs(-3600 * upload.hoursAgo).toUTC().toString(Qt::ISODateWithMs);
+    song.tags = server::SongTags{upload.album, {}, track, 1, upload.year, upload.genre, 1000};
+    app().songs().create(song);
+  }
 
   const QJsonObject album = albumNamed(QStringLiteral("Low Water"));
   ASSERT_FALSE(album.isEmpty());
+  EXPECT_EQ(album[QStringLiteral("songCount")].toInt(), 3) << "one album";
+  EXPECT_EQ(album[QStringLiteral("artist")].toString(), QStringLiteral("Tide Clock"));
   EXPECT_EQ(album[QStringLiteral("year")].toInt(), 2001) << "the earliest song that has a year";
+  EXPECT_EQ(album[QStringLiteral("genre")].toString(), QStringLiteral("Ambient")) << "the earliest song that has a genre";
+  const QString artistId = album[QStringLiteral("artistId")].toString();
+  EXPECT_EQ(rest(QStringLiteral("getArtist"), QStringLiteral("id=") + artistId)[QStringLiteral("artist")][QStringLiteral("name")].toString(),
+            QStringLiteral("Tide Clock"));
   const auto coverOf = [this](const QString& id) { return http().get(QStringLiteral("/rest/getCoverArt?%1&id=%2").arg(demoAuth, id)).body; };
   EXPECT_EQ(coverOf(album[QStringLiteral("id")].toString()), QByteArray("owner's cover"));
-  EXPECT_EQ(coverOf(album[QStringLiteral("artistId")].toString()), QByteArray("owner's cover"));
+  EXPECT_EQ(coverOf(artistId), QByteArray("owner's cover"));
   EXPECT_FALSE(ids(albumList(QStringLiteral("type=byYear&fromYear=2030&toYear=2030"))).contains(album[QStringLiteral("id")].toString()));
   EXPECT_TRUE(ids(albumList(QStringLiteral("type=byYear&fromYear=2001&toYear=2001"))).contains(album[QStringLiteral("id")].toString()));
 }
