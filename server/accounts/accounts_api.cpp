@@ -157,11 +157,18 @@ Response AccountsApi::signIn(Request& request)
   const QString password = body.text(QStringLiteral("password"));
 
   const std::optional<StoredCredentials> stored = stores_.accounts.credentialsFor(email);
-  if (!stored) {
-    return Response::afterWorker([standIn = standInHash(), password] { return QVariant(crypto::verifyPassword(standIn, password)); },
-                                 [](const QVariant&) -> Response { throw HttpError(401, wrongCredentials); });
-  }
   const QString source = sourceOf(request);
+  if (!stored) {
+    // Counted and locked like an account's guesses, so the answers do not tell the name has none.
+    if (stores_.credentials.unknownNameLocked(email, source))
+      throw tooManySignIns();
+    return Response::afterWorker([standIn = standInHash(), password] { return QVariant(crypto::verifyPassword(standIn, password)); },
+                                 [this, email, source](const QVariant&) -> Response {
+                                   if (stores_.credentials.settleUnknownName(email, source) == CredentialCheck::Outcome::locked)
+                                     throw tooManySignIns();
+                                   throw HttpError(401, wrongCredentials);
+                                 });
+  }
   if (stores_.credentials.passwordLocked(stored->userId, source, CredentialCheck::PasswordUse::signIn))
     throw tooManySignIns();
   return Response::afterWorker([hash = stored->passwordHash, password] { return QVariant(crypto::verifyPassword(hash, password)); },

@@ -15,23 +15,32 @@ struct ByteRange {
 };
 
 // One "bytes=a-b", "bytes=a-" or "bytes=-n" range; none when the header asks for something else
-// (several ranges: the whole file is sent instead) and an empty range when unsatisfiable.
+// (several ranges: the whole file is sent instead) or is invalid (b before a), and an empty range
+// when unsatisfiable. Positions too large for a number count as past any file's end.
 std::optional<std::optional<ByteRange>> parseRange(const QByteArray& header, qint64 size)
 {
   static const QRegularExpression shape(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
   const QRegularExpressionMatch match = shape.match(QString::fromLatin1(header).trimmed());
   if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(2).isEmpty()))
     return std::nullopt;
+  bool firstFits = true;
+  bool lastFits = true;
   qint64 first = 0;
   qint64 last = size - 1;
   if (match.captured(1).isEmpty()) {
-    first = std::max<qint64>(0, size - match.captured(2).toLongLong());
+    const qint64 suffix = match.captured(2).toLongLong(&lastFits);
+    first = lastFits ? std::max<qint64>(0, size - suffix) : 0;
   } else {
-    first = match.captured(1).toLongLong();
-    if (!match.captured(2).isEmpty())
-      last = std::min(last, match.captured(2).toLongLong());
+    first = match.captured(1).toLongLong(&firstFits);
+    if (!match.captured(2).isEmpty()) {
+      const qint64 given = match.captured(2).toLongLong(&lastFits);
+      if (lastFits && (!firstFits || given < first))
+        return std::nullopt;
+      if (lastFits)
+        last = std::min(last, given);
+    }
   }
-  if (first >= size || first > last)
+  if (!firstFits || first >= size)
     return std::optional<ByteRange>();
   return std::optional<ByteRange>(ByteRange{first, last});
 }

@@ -39,12 +39,26 @@ std::runtime_error keyFileError(const QString& path, const char* what)
   return std::runtime_error("The key file " + path.toStdString() + " " + what + ": " + std::strerror(errno));
 }
 
+std::runtime_error refusedKeyFile(const QString& path, const QString& what)
+{
+  return std::runtime_error(QStringLiteral("The key file %1 %2. Put the key there as a file of the server's user and start again.")
+                                .arg(path, what)
+                                .toStdString());
+}
+
 QByteArray readSecretKey(const QString& path)
 {
-  const OpenFile file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+  // Never through a link, which could lead anywhere, and never waiting on a pipe or device.
+  const OpenFile file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file.fd < 0 && errno == ELOOP)
+    throw refusedKeyFile(path, QStringLiteral("is a symbolic link"));
   struct stat status {};
   if (file.fd < 0 || ::fstat(file.fd, &status) != 0)
     throw keyFileError(path, "cannot be read");
+  if (!S_ISREG(status.st_mode))
+    throw refusedKeyFile(path, QStringLiteral("is not a regular file"));
+  if (status.st_uid != ::geteuid())
+    throw refusedKeyFile(path, QStringLiteral("belongs to another user (uid %1)").arg(status.st_uid));
   // As for SSH and TLS keys: a key others could read may be known already, so the server does not
   // quietly go on with it.
   if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
@@ -72,7 +86,10 @@ void makeKeyFile(const QString& path)
   const OpenFile file(::mkostemp(temporary.data(), O_CLOEXEC));
   if (file.fd < 0)
     throw keyFileError(path, "cannot be made");
-  const bool written = ::write(file.fd, key.constData(), size_t(key.size())) == key.size() && ::fsync(file.fd) == 0;
+  const ssize_t wrote = ::write(file.fd, key.constData(), size_t(key.size()));
+  if (wrote >= 0 && wrote < key.size())
+    errno = EIO;  // a short write sets none
+  const bool written = wrote == key.size() && ::fsync(file.fd) == 0;
   sodium_memzero(key.data(), size_t(key.size()));
   const bool linked = written && (::link(temporary.constData(), QFile::encodeName(path).constData()) == 0 || errno == EEXIST);
   const int failure = errno;

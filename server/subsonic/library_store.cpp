@@ -12,27 +12,40 @@ namespace orvane::server::subsonic {
 
 namespace {
 
-// Anyone may upload a song that claims a place in an album, so what stands for the whole album
-// comes from its earliest upload, which later ones cannot change: its year is that of its earliest
-// song with one, and its cover that of its earliest song (coverSongOf).
+// Anyone may upload a song that claims a place in an album (ids are hashes of the case-folded
+// names, so a song whose tags differ only in case joins it), so what stands for the whole album or
+// artist comes from its earliest upload, which later ones cannot change: its names and cover
+// (coverSongOf), and its year and genre from its earliest song that has one.
 const QString uploadOrder = QStringLiteral("s.created_at, s.id");
-const QString albumYear = QStringLiteral(
-    "(SELECT y.year FROM songs y WHERE y.album_id = s.album_id AND y.year IS NOT NULL ORDER BY y.created_at, y.id LIMIT 1)");
+
+// A value of the earliest upload in the group of s (by its id column), of those meeting condition.
+QString ofEarliestUpload(const QString& groupColumn, const QString& value, const QString& condition = {})
+{
+  return QStringLiteral("(SELECT %1 FROM songs f WHERE f.%2 = s.%2 %3 ORDER BY f.created_at, f.id LIMIT 1)")
+      .arg(value, groupColumn, condition);
+}
+
+const QString albumYear = ofEarliestUpload(QStringLiteral("album_id"), QStringLiteral("f.year"), QStringLiteral("AND f.year IS NOT NULL"));
 
 // Every album's columns, grouped by album; the asker's id is bound three times first.
-const QString albumColumns = QStringLiteral(
-    "SELECT s.album_id, MIN(COALESCE(s.album, '[Unknown Album]')) AS album_name, "
-    "MIN(COALESCE(s.album_artist, s.artist)) AS album_artist_name, MIN(s.artist_id), COUNT(*), "
-    "COALESCE(SUM(s.duration_ms), 0), MIN(s.created_at), ") + albumYear + QStringLiteral(" AS album_year, MIN(s.genre), "
-    "(SELECT a.starred_at FROM album_stars a WHERE a.user_id = ? AND a.album_id = s.album_id) AS starred, "
-    "(SELECT COALESCE(SUM(p.play_count), 0) FROM plays p JOIN songs x ON x.id = p.song_id "
-    " WHERE p.user_id = ? AND x.album_id = s.album_id) AS plays, "
-    "(SELECT MAX(p.last_played_at) FROM plays p JOIN songs x ON x.id = p.song_id "
-    " WHERE p.user_id = ? AND x.album_id = s.album_id) AS last_played "
-    "FROM songs s WHERE s.album_id IS NOT NULL ");
+const QString albumColumns =
+    QStringLiteral("SELECT s.album_id, ") +
+    ofEarliestUpload(QStringLiteral("album_id"), QStringLiteral("COALESCE(f.album, '[Unknown Album]')")) + QStringLiteral(" AS album_name, ") +
+    ofEarliestUpload(QStringLiteral("album_id"), QStringLiteral("COALESCE(f.album_artist, f.artist)")) +
+    QStringLiteral(" AS album_artist_name, MIN(s.artist_id), COUNT(*), COALESCE(SUM(s.duration_ms), 0), MIN(s.created_at), ") + albumYear +
+    QStringLiteral(" AS album_year, ") +
+    ofEarliestUpload(QStringLiteral("album_id"), QStringLiteral("f.genre"), QStringLiteral("AND f.genre IS NOT NULL")) +
+    QStringLiteral(", (SELECT a.starred_at FROM album_stars a WHERE a.user_id = ? AND a.album_id = s.album_id) AS starred, "
+                   "(SELECT COALESCE(SUM(p.play_count), 0) FROM plays p JOIN songs x ON x.id = p.song_id "
+                   " WHERE p.user_id = ? AND x.album_id = s.album_id) AS plays, "
+                   "(SELECT MAX(p.last_played_at) FROM plays p JOIN songs x ON x.id = p.song_id "
+                   " WHERE p.user_id = ? AND x.album_id = s.album_id) AS last_played "
+                   "FROM songs s WHERE s.album_id IS NOT NULL ");
 
-const QString artistColumns = QStringLiteral(
-    "SELECT s.artist_id, MIN(COALESCE(s.album_artist, s.artist)) AS artist_name, COUNT(DISTINCT s.album_id), "
+const QString artistColumns =
+    QStringLiteral("SELECT s.artist_id, ") +
+    ofEarliestUpload(QStringLiteral("artist_id"), QStringLiteral("COALESCE(f.album_artist, f.artist)")) + QStringLiteral(
+    " AS artist_name, COUNT(DISTINCT s.album_id), "
     "(SELECT a.starred_at FROM artist_stars a WHERE a.user_id = ? AND a.artist_id = s.artist_id) AS starred "
     "FROM songs s WHERE s.artist_id IS NOT NULL ");
 

@@ -37,14 +37,16 @@ Authenticator::SignedIn Authenticator::signIn(const Params& params, const QHostA
   const bool token = params.has(QStringLiteral("t")) && params.has(QStringLiteral("s"));
   if (!token && !params.has(QStringLiteral("p")))
     throw Failure(missingParameter, QStringLiteral("Required parameter 't' and 's', 'p' or 'apiKey' is missing."));
-  const std::optional<Account> account = accounts_.findByEmail(username.trimmed());
-  // An unknown name takes the way of an account's, under an id no account has: the same statements
-  // (which count nothing for it) and a password opened and compared, so the time of the answer does
-  // not tell which names have accounts. Its guesses spend the source's attempts like any other.
+  const QString name = username.trimmed();
+  const std::optional<Account> account = accounts_.findByEmail(name);
+  // An unknown name takes the way of an account's, under an id no account has: the same statements,
+  // a password opened and compared, and its guesses counted and locked alike, so neither the
+  // answers nor their time tell which names have accounts. Its guesses spend the source's attempts
+  // like any other.
   const QString userId = account ? account->id : unknownNameId;
   const QString sourceText = source.toString();
   const auto use = CredentialCheck::PasswordUse::signIn;
-  if (credentials_.passwordLocked(userId, sourceText, use))
+  if (account ? credentials_.passwordLocked(userId, sourceText, use) : credentials_.unknownNameLocked(name, sourceText))
     throw Failure(wrongCredentials, QStringLiteral("Too many failed sign-ins. Try again in %1 minutes.").arg(credentials_.lockMinutes()));
   std::vector<AppSecret> secrets = passwords_.secretsOf(userId);
   if (!account)
@@ -56,7 +58,9 @@ Authenticator::SignedIn Authenticator::signIn(const Params& params, const QHostA
     passwords_.markUsed(passwordId);
     return {account->id, account->email};
   }
-  switch (credentials_.settlePassword(userId, sourceText, use, !passwordId.isEmpty())) {
+  const CredentialCheck::Outcome outcome = account ? credentials_.settlePassword(userId, sourceText, use, !passwordId.isEmpty())
+                                                   : credentials_.settleUnknownName(name, sourceText);
+  switch (outcome) {
   case CredentialCheck::Outcome::accepted:
     rememberAccepted(acceptedKey);
     passwords_.markUsed(passwordId);

@@ -16,8 +16,8 @@ namespace orvane::server::subsonic {
 // Who is asking, from the API's sign-in parameters: "u" (the account's email address) with "t"
 // and "s" (md5 of an app password and the salt) or "p" (an app password, plain or "enc:" hex), or
 // "apiKey" (an app password alone). Only app passwords are taken, never the account password.
-// Wrong ones count like wrong sign-ins: per source and per account (CredentialCheck), and against
-// the source's allowance of the account routes, which also bounds guesses at unknown names.
+// Wrong ones count like wrong sign-ins: per source and per account (CredentialCheck, which counts
+// names no account has alike), and against the source's allowance of the account routes.
 class Authenticator {
 public:
   Authenticator(ServerContext& context, AccountStore& accounts, AppPasswordStore& passwords, CredentialCheck& credentials,

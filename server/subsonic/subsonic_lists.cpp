@@ -14,6 +14,8 @@ namespace orvane::server::subsonic {
 namespace {
 
 constexpr int largestQueue = 5000;
+// Values of one parameter a call takes (ids, times, indexes): each is a write.
+constexpr int largestIdList = 500;
 constexpr int largestStarredSongs = 10'000;
 
 QString playlistName(const QString& given)
@@ -30,10 +32,10 @@ Response SubsonicApi::star(const Call& call, bool starred)
 {
   const Params& params = call.params;
   QStringList songs;
-  QStringList albums = params.values(QStringLiteral("albumId"));
-  QStringList artists = params.values(QStringLiteral("artistId"));
+  QStringList albums = params.values(QStringLiteral("albumId"), largestIdList);
+  QStringList artists = params.values(QStringLiteral("artistId"), largestIdList);
   // Older apps send every kind as "id".
-  for (const QString& id : params.values(QStringLiteral("id"))) {
+  for (const QString& id : params.values(QStringLiteral("id"), largestIdList)) {
     if (id.startsWith(QLatin1StringView("al-")))
       albums << id;
     else if (id.startsWith(QLatin1StringView("ar-")))
@@ -43,12 +45,15 @@ Response SubsonicApi::star(const Call& call, bool starred)
   }
   if (songs.isEmpty() && albums.isEmpty() && artists.isEmpty())
     throw Failure(missingParameter, QStringLiteral("Required parameter 'id', 'albumId' or 'artistId' is missing."));
-  for (const QString& id : songs)
-    stores_.songs.setFavorite(call.userId, id, starred);
-  for (const QString& id : albums)
-    stores_.library.starAlbum(call.userId, id, starred);
-  for (const QString& id : artists)
-    stores_.library.starArtist(call.userId, id, starred);
+  // All or nothing: an unknown id among them changes nothing.
+  context_.db.transaction([&] {
+    for (const QString& id : songs)
+      stores_.songs.setFavorite(call.userId, id, starred);
+    for (const QString& id : albums)
+      stores_.library.starAlbum(call.userId, id, starred);
+    for (const QString& id : artists)
+      stores_.library.starArtist(call.userId, id, starred);
+  });
   return okReply(params);
 }
 
@@ -69,21 +74,23 @@ Response SubsonicApi::starred(const Call& call, bool byTags)
 Response SubsonicApi::scrobble(const Call& call)
 {
   const Params& params = call.params;
-  const QStringList ids = params.values(QStringLiteral("id"));
+  const QStringList ids = params.values(QStringLiteral("id"), largestIdList);
   if (ids.isEmpty())
     throw Failure(missingParameter, QStringLiteral("Required parameter 'id' is missing."));
   // "Now playing" notices are not plays.
   if (!params.flag(QStringLiteral("submission"), true))
     return okReply(params);
-  const QStringList times = params.values(QStringLiteral("time"));
+  const QStringList times = params.values(QStringLiteral("time"), largestIdList);
   const qint64 now = context_.now().toMSecsSinceEpoch();
-  for (qsizetype i = 0; i < ids.size(); ++i) {
-    bool ok = false;
-    const qint64 given = i < times.size() ? times[i].toLongLong(&ok) : 0;
-    // A time from the future (a phone's clock ahead) counts as now.
-    const qint64 playedAt = ok && given > 0 ? std::min(given, now) : now;
-    stores_.library.recordPlay(call.userId, ids[i], QDateTime::fromMSecsSinceEpoch(playedAt, Qt::UTC).toString(Qt::ISODateWithMs));
-  }
+  context_.db.transaction([&] {
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+      bool ok = false;
+      const qint64 given = i < times.size() ? times[i].toLongLong(&ok) : 0;
+      // A time from the future (a phone's clock ahead) counts as now.
+      const qint64 playedAt = ok && given > 0 ? std::min(given, now) : now;
+      stores_.library.recordPlay(call.userId, ids[i], QDateTime::fromMSecsSinceEpoch(playedAt, Qt::UTC).toString(Qt::ISODateWithMs));
+    }
+  });
   return okReply(params);
 }
 
@@ -130,7 +137,7 @@ Response SubsonicApi::createPlaylist(const Call& call)
 {
   const Params& params = call.params;
   QString id = params.value(QStringLiteral("playlistId"));
-  const QStringList songIds = params.values(QStringLiteral("songId"));
+  const QStringList songIds = params.values(QStringLiteral("songId"), largestIdList);
   context_.db.transaction([&] {
     if (id.isEmpty()) {
       id = stores_.playlists.create(call.userId, playlistName(params.required(QStringLiteral("name"))));
@@ -162,7 +169,7 @@ Response SubsonicApi::updatePlaylist(const Call& call)
     // Indexes name the songs as they were before this change.
     const std::vector<Song> before = stores_.playlists.songsOf(id, call.userId);
     QStringList removed;
-    for (const QString& index : params.values(QStringLiteral("songIndexToRemove"))) {
+    for (const QString& index : params.values(QStringLiteral("songIndexToRemove"), largestIdList)) {
       bool ok = false;
       const int position = index.toInt(&ok);
       if (!ok || position < 0 || position >= int(before.size()))
@@ -171,7 +178,7 @@ Response SubsonicApi::updatePlaylist(const Call& call)
     }
     for (const QString& songId : removed)
       stores_.playlists.removeSong(id, songId);
-    for (const QString& songId : params.values(QStringLiteral("songIdToAdd")))
+    for (const QString& songId : params.values(QStringLiteral("songIdToAdd"), largestIdList))
       stores_.playlists.addSong(id, songId);
   });
   return okReply(params);
@@ -212,9 +219,7 @@ Response SubsonicApi::savePlayQueue(const Call& call)
 {
   const Params& params = call.params;
   PlayQueue queue;
-  queue.songIds = params.values(QStringLiteral("id"));
-  if (queue.songIds.size() > largestQueue)
-    throw Failure(genericError, QStringLiteral("A play queue holds at most %1 songs.").arg(largestQueue));
+  queue.songIds = params.values(QStringLiteral("id"), largestQueue);
   queue.currentId = params.value(QStringLiteral("current"));
   if (!queue.currentId.isEmpty() && !queue.songIds.contains(queue.currentId))
     throw Failure(genericError, QStringLiteral("The current song must be in the queue."));

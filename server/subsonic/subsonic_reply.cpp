@@ -93,6 +93,14 @@ QString Params::value(const QString& name) const
   return found.isEmpty() ? QString() : found.first();
 }
 
+QStringList Params::values(const QString& name, qsizetype atMost) const
+{
+  QStringList found = values_.value(name);
+  if (found.size() > atMost)
+    throw Failure(genericError, QStringLiteral("Parameter '%1' must be given at most %2 times.").arg(name).arg(atMost));
+  return found;
+}
+
 QString Params::required(const QString& name) const
 {
   const QString found = value(name);

@@ -41,8 +41,8 @@ public:
   bool has(const QString& name) const { return values_.contains(name); }
   // The first value, or empty.
   QString value(const QString& name) const;
-  // Every value of a repeated parameter, in order.
-  QStringList values(const QString& name) const { return values_.value(name); }
+  // Every value of a repeated parameter, in order; Failure 0 past atMost of them.
+  QStringList values(const QString& name, qsizetype atMost) const;
   // Failure 10 when absent or empty.
   QString required(const QString& name) const;
   // A whole number, the default when absent; Failure 0 when it is not one; clamped to [low, high].

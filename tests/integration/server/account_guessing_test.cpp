@@ -6,6 +6,8 @@
 #include <QCryptographicHash>
 #include <QUrl>
 
+#include <functional>
+
 using namespace orvane;
 using namespace orvane::testing;
 
@@ -158,6 +160,50 @@ TEST_F(AccountGuessing, APasswordResetLiftsTheLock)
 
 namespace {
 
+// A name no account has is counted and locked like one (under its name in any case), at the app's
+// sign-in and at /rest/, so the answers over the guesses, up to the lock and past its end, tell
+// nobody which names have accounts.
+TEST_F(AccountGuessing, UnknownNamesAnswerLikeKnownOnesUpToAndPastTheLock)
+{
+  struct Route {
+    const char* what;
+    const char* source;
+    // What a wrong guess at the name is answered, as one text.
+    std::function<QString(const HttpProbe&, const QString&)> guess;
+  };
+  const Route routes[] = {
+      {"/auth/login", "127.0.0.20",
+       [](const HttpProbe& probe, const QString& name) {
+         const ProbeReply reply = probe.postJson(QStringLiteral("/auth/login"), {{QStringLiteral("email"), name},
+                                                                                {QStringLiteral("password"), QStringLiteral("wrong")}});
+         return QString::number(reply.status) + u' ' + reply.detail();
+       }},
+      {"/rest/ping", "127.0.0.21",
+       [](const HttpProbe& probe, const QString& name) {
+         const QJsonObject error = probe.get(QStringLiteral("/rest/ping?p=wrong&f=json&u=") + QString::fromLatin1(QUrl::toPercentEncoding(name)))
+                                       .json()[QStringLiteral("subsonic-response")][QStringLiteral("error")].toObject();
+         return QString::number(error[QStringLiteral("code")].toInt()) + u' ' + error[QStringLiteral("message")].toString();
+       }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.what);
+    const HttpProbe guesser = from(route.source);
+    const auto answers = [&](const QString& name) {
+      QStringList answered;
+      for (int guess = 0; guess < 7; ++guess)
+        answered << route.guess(guesser, guess % 2 ? name.toUpper() : name);
+      advanceServerClock(15 * 60 + 1);
+      answered << route.guess(guesser, name);
+      return answered;
+    };
+    const QStringList known = answers(newAccount().email);
+    const QStringList unknown = answers(QStringLiteral("nobody-%1@example.test").arg(QLatin1StringView(route.source)));
+    EXPECT_EQ(unknown, known);
+    EXPECT_TRUE(known[5].contains(QStringLiteral("Too many failed sign-ins. Try again in 15 minutes."))) << qPrintable(known.join(u'\n'));
+    EXPECT_EQ(known[7], known[0]) << "the lock ends";
+  }
+}
+
 // The production limits on attempts, on a server of its own.
 class AccountAttempts : public ServerSuite {
 public:
@@ -170,10 +216,12 @@ public:
   }
 
 protected:
+  // Each at a name of its own, so no name's lock comes before the source's allowance runs out.
   static ProbeReply signInFrom(const char* source)
   {
     const HttpProbe probe(app().baseUrl(), QHostAddress(QString::fromLatin1(source)));
-    const QJsonObject body{{QStringLiteral("email"), QStringLiteral("nobody@example.test")},
+    static int attempts = 0;
+    const QJsonObject body{{QStringLiteral("email"), QStringLiteral("nobody-%1@example.test").arg(++attempts)},
                            {QStringLiteral("password"), QStringLiteral("any guess")}};
     return probe.send("POST", QStringLiteral("/auth/login"), QJsonDocument(body).toJson());
   }

@@ -18,6 +18,8 @@
 
 #include <sodium.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -110,6 +112,26 @@ TEST(AppPasswordKey, AStartIsRefusedNamingTheKeyFileWhenItIsOpenToOthersReplaced
        "is open to other users (mode 0620)"},
       {"replaced by another key", [](const KeyedServer& server) { server.writeKey(randomKey()); }, "is not the one"},
       {"lost", [](const KeyedServer& server) { QFile::remove(server.keyFile()); }, "is not the one"},
+      {"a symbolic link to the key",
+       [](const KeyedServer& server) {
+         const QString moved = server.folder.filePath(QStringLiteral("elsewhere.key"));
+         QFile::rename(server.keyFile(), moved);
+         QFile::link(moved, server.keyFile());
+       },
+       "is a symbolic link"},
+      {"a folder",
+       [](const KeyedServer& server) {
+         QFile::remove(server.keyFile());
+         QDir().mkdir(server.keyFile());
+       },
+       "is not a regular file"},
+      // Opening a pipe for reading would wait for a writer, and the start with it.
+      {"a named pipe",
+       [](const KeyedServer& server) {
+         QFile::remove(server.keyFile());
+         ::mkfifo(QFile::encodeName(server.keyFile()).constData(), 0600);
+       },
+       "is not a regular file"},
   };
   for (const Case& c : cases) {
     const KeyedServer server;

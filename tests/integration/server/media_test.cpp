@@ -72,7 +72,12 @@ INSTANTIATE_TEST_SUITE_P(Headers, Ranges,
                                            RangeCase{"OpenEnded", "bytes=1000-", 206, 1000, -1},
                                            RangeCase{"Suffix", "bytes=-500", 206, -1, 500},
                                            RangeCase{"PastTheEnd", "bytes=99999999-", 416, 0, 0},
-                                           RangeCase{"SeveralRangesGetTheWholeFile", "bytes=0-1,5-6", 200, 0, -1}),
+                                           RangeCase{"SeveralRangesGetTheWholeFile", "bytes=0-1,5-6", 200, 0, -1},
+                                           RangeCase{"FirstTooLargeForANumber", "bytes=99999999999999999999-", 416, 0, 0},
+                                           RangeCase{"LastTooLargeForANumberMeansTheEnd", "bytes=0-99999999999999999999", 206, 0, -1},
+                                           RangeCase{"LastPastTheEndMeansTheEnd", "bytes=100-99999999", 206, 100, -1},
+                                           RangeCase{"SuffixTooLargeForANumberIsTheWholeFile", "bytes=-99999999999999999999", 206, 0, -1},
+                                           RangeCase{"LastBeforeFirstIsIgnored", "bytes=5-2", 200, 0, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Media, NamesThatTheServerDidNotMakeAreNotFound)

@@ -399,6 +399,64 @@ TEST_F(Subsonic, ListOffsetsPastTheirBoundAreRefusedWithTheParameterNamed)
   }
 }
 
+// Each value of these lists is a write: a call takes at most 500 of one parameter, and its writes
+// are one transaction, so a list with an unknown id changes nothing.
+TEST_F(Subsonic, ListsOfIdsAreBoundedAndTakenWhole)
+{
+  const Account account = newAccount();
+  const QString auth = tokenAuth(account.email, newAppPassword(account.token).value(QStringLiteral("password")).toString());
+  const QJsonObject album = albumNamed(QStringLiteral("Low Tide"));
+  const QString albumId = album[QStringLiteral("id")].toString();
+  const QString artistId = album[QStringLiteral("artistId")].toString();
+  const QString songId = call(QStringLiteral("getAlbum"), auth, QStringLiteral("id=") + albumId)[QStringLiteral("album")][QStringLiteral("song")][0][QStringLiteral("id")].toString();
+  const QString playlistId = call(QStringLiteral("createPlaylist"), auth, QStringLiteral("name=Mix&songId=") + songId)[QStringLiteral("playlist")][QStringLiteral("id")].toString();
+  // Sent as a form: a query string of that length would be over the head's limit.
+  const auto post = [&](const QString& method, const QString& form) {
+    return http().send("POST", QStringLiteral("/rest/") + method, (auth + QStringLiteral("&f=json&") + form).toUtf8(), {},
+                       {{"Content-Type", "application/x-www-form-urlencoded"}})
+        .json()[QStringLiteral("subsonic-response")].toObject();
+  };
+  const auto repeated = [](const QString& parameter, const QString& value, int times) {
+    return QStringList(times, parameter + u'=' + value).join(u'&');
+  };
+
+  struct Case {
+    const char* method;
+    QString parameter;
+    QString value;
+    QString otherParameters;
+  };
+  const Case cases[] = {
+      {"star", QStringLiteral("id"), songId, {}},
+      {"star", QStringLiteral("albumId"), albumId, {}},
+      {"star", QStringLiteral("artistId"), artistId, {}},
+      {"unstar", QStringLiteral("id"), songId, {}},
+      {"scrobble", QStringLiteral("id"), songId, {}},
+      {"scrobble", QStringLiteral("time"), QStringLiteral("1"), QStringLiteral("id=") + songId},
+      {"createPlaylist", QStringLiteral("songId"), songId, QStringLiteral("name=Long")},
+      {"updatePlaylist", QStringLiteral("songIdToAdd"), songId, QStringLiteral("playlistId=") + playlistId},
+      {"updatePlaylist", QStringLiteral("songIndexToRemove"), QStringLiteral("0"), QStringLiteral("playlistId=") + playlistId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method + (u' ' + c.parameter).toStdString());
+    const QJsonObject refused = post(QString::fromLatin1(c.method), c.otherParameters + u'&' + repeated(c.parameter, c.value, 501));
+    EXPECT_EQ(errorCode(refused), 0);
+    EXPECT_EQ(refused[QStringLiteral("error")][QStringLiteral("message")].toString(),
+              QStringLiteral("Parameter '%1' must be given at most 500 times.").arg(c.parameter));
+  }
+  EXPECT_TRUE(ok(post(QStringLiteral("star"), repeated(QStringLiteral("id"), songId, 500))));
+  EXPECT_EQ(call(QStringLiteral("getPlaylist"), auth, QStringLiteral("id=") + playlistId)[QStringLiteral("playlist")][QStringLiteral("songCount")].toInt(), 1)
+      << "a refused update changed nothing";
+
+  // An unknown id among known ones: refused, and the known ones are left as they were.
+  const QString unknownSong = QStringLiteral("0123");
+  EXPECT_TRUE(ok(post(QStringLiteral("unstar"), QStringLiteral("id=") + songId)));
+  EXPECT_EQ(errorCode(post(QStringLiteral("star"), QStringLiteral("id=%1&id=%2").arg(songId, unknownSong))), 70);
+  EXPECT_TRUE(call(QStringLiteral("getStarred2"), auth)[QStringLiteral("starred2")][QStringLiteral("song")].toArray().isEmpty());
+  EXPECT_EQ(errorCode(post(QStringLiteral("scrobble"), QStringLiteral("id=%1&id=%2").arg(songId, unknownSong))), 70);
+  EXPECT_EQ(call(QStringLiteral("getAlbum"), auth, QStringLiteral("id=") + albumId)[QStringLiteral("album")][QStringLiteral("playCount")].toInt(), 0);
+}
+
 TEST_F(Subsonic, StreamsAreTheStoredFilesWithRangesAndCoversAreScaledOnce)
 {
   const QJsonObject song = rest(QStringLiteral("search3"), QStringLiteral("query=Glasshouse"))[QStringLiteral("searchResult3")][QStringLiteral("song")][0].toObject();
@@ -630,26 +688,46 @@ TEST_F(SubsonicOwnLibrary, SongWindowsGoOnFromTheirOffsetAcrossPages)
     EXPECT_EQ(window(offset, count), everything.mid(offset, count)) << "offset " << offset << ", count " << count;
 }
 
-TEST_F(SubsonicOwnLibrary, AnAlbumsCoverAndYearComeFromItsEarliestUploadWhateverLaterOnesClaim)
+TEST_F(SubsonicOwnLibrary, AnAlbumsNamesCoverYearAndGenreComeFromItsEarliestUploadWhateverLaterOnesClaim)
 {
   const Account owner = newAccount();
   const Account stranger = newAccount();
-  const auto store = [this](const Account& account, const QByteArray& cover, int track, int year, int hoursAgo) {
-    server::NewSong song = standInSong(account, QStringLiteral("Track %1").arg(track), QStringLiteral("Tide Clock"), cover);
-    song.createdAt = app().context().now().addSecs(-3600 * hoursAgo).toUTC().toString(Qt::ISODateWithMs);
-    song.tags = server::SongTags{QStringLiteral("Low Water"), {}, track, 1, year, {}, 1000};
-    return app().songs().create(song);
+  struct Upload {
+    const Account& account;
+    QByteArray cover;
+    QString album;
+    QString artist;
+    int year;
+    QString genre;
+    int hoursAgo;
   };
-  store(owner, "owner's cover", 4, 0, 3);   // the first upload has no year
-  store(owner, "owner's other cover", 5, 2001, 2);
-  store(stranger, "stranger's cover", 1, 2030, 1);
+  // The first upload has no year or genre; the stranger's, the latest, joins the album with its
+  // names in other case (the same ids) and claims everything else.
+  const Upload uploads[] = {
+      {owner, "owner's cover", QStringLiteral("Low Water"), QStringLiteral("Tide Clock"), 0, {}, 3},
+      {owner, "owner's other cover", QStringLiteral("Low Water"), QStringLiteral("Tide Clock"), 2001, QStringLiteral("Ambient"), 2},
+      {stranger, "stranger's cover", QStringLiteral("LOW WATER"), QStringLiteral("TIDE CLOCK"), 2030, QStringLiteral("Acid"), 1},
+  };
+  int track = 0;
+  for (const Upload& upload : uploads) {
+    server::NewSong song = standInSong(upload.account, QStringLiteral("Track %1").arg(++track), upload.artist, upload.cover);
+    song.createdAt = app().context().now().addSecs(-3600 * upload.hoursAgo).toUTC().toString(Qt::ISODateWithMs);
+    song.tags = server::SongTags{upload.album, {}, track, 1, upload.year, upload.genre, 1000};
+    app().songs().create(song);
+  }
 
   const QJsonObject album = albumNamed(QStringLiteral("Low Water"));
   ASSERT_FALSE(album.isEmpty());
+  EXPECT_EQ(album[QStringLiteral("songCount")].toInt(), 3) << "one album";
+  EXPECT_EQ(album[QStringLiteral("artist")].toString(), QStringLiteral("Tide Clock"));
   EXPECT_EQ(album[QStringLiteral("year")].toInt(), 2001) << "the earliest song that has a year";
+  EXPECT_EQ(album[QStringLiteral("genre")].toString(), QStringLiteral("Ambient")) << "the earliest song that has a genre";
+  const QString artistId = album[QStringLiteral("artistId")].toString();
+  EXPECT_EQ(rest(QStringLiteral("getArtist"), QStringLiteral("id=") + artistId)[QStringLiteral("artist")][QStringLiteral("name")].toString(),
+            QStringLiteral("Tide Clock"));
   const auto coverOf = [this](const QString& id) { return http().get(QStringLiteral("/rest/getCoverArt?%1&id=%2").arg(demoAuth, id)).body; };
   EXPECT_EQ(coverOf(album[QStringLiteral("id")].toString()), QByteArray("owner's cover"));
-  EXPECT_EQ(coverOf(album[QStringLiteral("artistId")].toString()), QByteArray("owner's cover"));
+  EXPECT_EQ(coverOf(artistId), QByteArray("owner's cover"));
   EXPECT_FALSE(ids(albumList(QStringLiteral("type=byYear&fromYear=2030&toYear=2030"))).contains(album[QStringLiteral("id")].toString()));
   EXPECT_TRUE(ids(albumList(QStringLiteral("type=byYear&fromYear=2001&toYear=2001"))).contains(album[QStringLiteral("id")].toString()));
 }
