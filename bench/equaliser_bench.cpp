@@ -146,14 +146,26 @@ void measureCurve(MpvAudioPlayer& player, const QString& folder)
               worst, peakOf(shaped), 20 * std::log10(peakOf(shaped)), peakOf(flat));
 }
 
-void measureChanges(MpvAudioPlayer& player, const QString& folder)
+// A steady 1 kHz tone.
+QString toneFile(double seconds, const QString& folder)
 {
   std::vector<float> samples;
-  appendTone(samples, 1000, 6, fileRate);
-  const QString file = bench::writeMonoWav(samples, fileRate, folder + QStringLiteral("/tone.wav"));
+  appendTone(samples, 1000, seconds, fileRate);
+  return bench::writeMonoWav(samples, fileRate, folder + QStringLiteral("/tone.wav"));
+}
+
+EqualiserSettings flatEqualiser()
+{
   EqualiserSettings settings;
   settings.on = true;
   settings.filters = EqualiserSettings::bands({});
+  return settings;
+}
+
+void measureChanges(MpvAudioPlayer& player, const QString& folder)
+{
+  const QString file = toneFile(6, folder);
+  EqualiserSettings settings = flatEqualiser();
   player.setEqualisation(EqualiserCurve::equalisation(settings));
 
   const std::vector<float> steadyRecording = heard(player, file, [](auto) {});
@@ -201,12 +213,8 @@ double levelDb(double level, double against) { return 20 * std::log10(std::max(l
 
 void measureDelay(MpvAudioPlayer& player, const QString& folder)
 {
-  std::vector<float> samples;
-  appendTone(samples, 1000, 8, fileRate);
-  const QString file = bench::writeMonoWav(samples, fileRate, folder + QStringLiteral("/tone.wav"));
-  EqualiserSettings settings;
-  settings.on = true;
-  settings.filters = EqualiserSettings::bands({});
+  const QString file = toneFile(8, folder);
+  EqualiserSettings settings = flatEqualiser();
   player.setEqualisation(EqualiserCurve::equalisation(settings));
 
   struct Change {
