@@ -610,17 +610,19 @@ void MpvAudioPlayer::applySound()
   const SoundChain wanted = wantedChain();
   if (wanted == appliedChain_)
     return;
-  if (!queued_.isEmpty())
-    soundWrittenWhileQueued_ = true;
   const SoundChain next = appliedChain_ ? appliedChain_->stepToward(wanted, largestGainStepDb) : wanted;
   const auto commands = appliedChain_ ? next.commandsFrom(*appliedChain_) : std::nullopt;
   if (commands) {
+    if (!queued_.isEmpty())
+      writtenWhileQueued_ = std::max(writtenWhileQueued_, SoundWritten::commands);
     appliedChain_ = next;
     sendFilterCommands(*commands);
     if (next != wanted)
       soundRamp_.start();
     return;
   }
+  if (!queued_.isEmpty())
+    writtenWhileQueued_ = SoundWritten::list;
   appliedChain_ = wanted;
   soundRamp_.stop();
   // A chain of other steps replaces the audio's per-file setting for the rest of it.
@@ -673,7 +675,7 @@ void MpvAudioPlayer::queueNext()
       queued_.insert(*entry, {next, chain});
   });
   const QByteArray options = fileOptions(chain);
-  soundWrittenWhileQueued_ = false;
+  writtenWhileQueued_ = SoundWritten::nothing;
   // A hint that libmpv refuses is no loss: the song opens in full when its turn comes.
   if (session_->loadFile(tag, address.constData(), "append", options.constData()) < 0)
     replies_.remove(tag);
@@ -703,12 +705,18 @@ void MpvAudioPlayer::crossInto(const QueuedAudio& queued)
   endWatch_.stop();
   endCheck_ = 0;
   gainDb_ = next.gainDb;
-  appliedChain_ = queued.chain;
   // Its filters were made with the chain it was queued with, and the equaliser may have changed
   // since. Commands sent while it waited may have reached them instead, if libmpv had begun it
-  // before its start was reported: its values are then given again.
-  if (std::exchange(soundWrittenWhileQueued_, false))
+  // before its start was reported: its values are then given again. A list may have replaced
+  // them: it is then written anew.
+  switch (std::exchange(writtenWhileQueued_, SoundWritten::nothing)) {
+  case SoundWritten::nothing: appliedChain_ = queued.chain; break;
+  case SoundWritten::commands:
+    appliedChain_ = queued.chain;
     sendFilterCommands(queued.chain.commands());
+    break;
+  case SoundWritten::list: appliedChain_.reset(); break;
+  }
   applySound();
   engine_.ended = false;
   crossing_ = true;

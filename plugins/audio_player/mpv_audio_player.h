@@ -166,9 +166,10 @@ private:
   std::optional<Equalisation> equalisation_;
   std::optional<SoundChain> appliedChain_;  // what libmpv plays the audio held with; none: not known
   QTimer soundRamp_;
-  // A chain written while a hint waited in libmpv's playlist may have reached the hint's audio
+  // Sound written while a hint waited in libmpv's playlist may have reached the hint's audio
   // instead, if libmpv had begun it before its start was reported.
-  bool soundWrittenWhileQueued_ = false;
+  enum class SoundWritten { nothing, commands, list };
+  SoundWritten writtenWhileQueued_ = SoundWritten::nothing;
   NowPlayingItem nowPlaying_;
   std::optional<NextAudio> next_;
   QHash<std::int64_t, QueuedAudio> queued_;  // libmpv's playlist entries made from hints

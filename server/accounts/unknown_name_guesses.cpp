@@ -1,17 +1,34 @@
 #include "unknown_name_guesses.h"
 
+#include <QCryptographicHash>
+
+#include <algorithm>
+
 namespace orvane::server {
+
+QByteArray UnknownNameGuesses::keyOf(const QString& name, const QString& scope)
+{
+  return QCryptographicHash::hash((scope + u'\n' + name).toUtf8(), QCryptographicHash::Sha256);
+}
+
+void UnknownNameGuesses::dropOne(qint64 now)
+{
+  auto oldest = std::find_if(byAge_.begin(), byAge_.end(),
+                             [&](const QByteArray& key) { return counts_.constFind(key)->lockedUntil <= now; });
+  if (oldest == byAge_.end())
+    oldest = byAge_.begin();
+  counts_.remove(*oldest);
+  byAge_.erase(oldest);
+}
 
 int UnknownNameGuesses::count(const QString& name, const QString& scope, qint64 now, qint64 windowSeconds)
 {
-  const QString key = keyOf(name, scope);
+  const QByteArray key = keyOf(name, scope);
   const QMutexLocker locker(&mutex_);
   auto found = counts_.find(key);
   if (found == counts_.end()) {
-    if (counts_.size() >= capacity_) {
-      counts_.remove(byAge_.front());
-      byAge_.pop_front();
-    }
+    if (counts_.size() >= capacity_)
+      dropOne(now);
     found = counts_.insert(key, Count{0, now, 0, byAge_.insert(byAge_.end(), key)});
   } else {
     byAge_.splice(byAge_.end(), byAge_, found->age);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QMutex>
 #include <QString>
@@ -10,8 +11,10 @@ namespace orvane::server {
 
 // Wrong guesses at names no account has, counted like an account's (per scope, in a window, with
 // a lock) but in memory, as there is no account row to count them in. Holds at most so many
-// counts: past that, the one counted longest ago is dropped, so a flood of made-up names costs a
-// bounded amount of memory. Safe to use from several threads.
+// counts, each under a digest of its name and scope whatever their length: past that, the one
+// counted longest ago is dropped, so a flood of made-up names costs a bounded amount of memory. A
+// count whose lock still runs is dropped only when nothing else is left: a lock that vanished
+// early would tell a made-up name from an account's. Safe to use from several threads.
 class UnknownNameGuesses {
 public:
   explicit UnknownNameGuesses(qsizetype capacity) : capacity_(capacity) {}
@@ -29,15 +32,17 @@ private:
     int failures = 0;
     qint64 windowStart = 0;
     qint64 lockedUntil = 0;
-    std::list<QString>::iterator age;
+    std::list<QByteArray>::iterator age;
   };
-  static QString keyOf(const QString& name, const QString& scope) { return scope + u'\n' + name; }
+  static QByteArray keyOf(const QString& name, const QString& scope);
+  // Makes room for one more count.
+  void dropOne(qint64 now);
 
   const qsizetype capacity_;
   mutable QMutex mutex_;
-  QHash<QString, Count> counts_;
+  QHash<QByteArray, Count> counts_;
   // Keys, the one counted longest ago first.
-  std::list<QString> byAge_;
+  std::list<QByteArray> byAge_;
 };
 
 }  // namespace orvane::server

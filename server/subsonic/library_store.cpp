@@ -26,6 +26,8 @@ QString ofEarliestUpload(const QString& groupColumn, const QString& value, const
 }
 
 const QString albumYear = ofEarliestUpload(QStringLiteral("album_id"), QStringLiteral("f.year"), QStringLiteral("AND f.year IS NOT NULL"));
+const QString albumGenre =
+    ofEarliestUpload(QStringLiteral("album_id"), QStringLiteral("f.genre"), QStringLiteral("AND f.genre IS NOT NULL"));
 
 // Every album's columns, grouped by album; the asker's id is bound three times first.
 const QString albumColumns =
@@ -34,8 +36,7 @@ const QString albumColumns =
     ofEarliestUpload(QStringLiteral("album_id"), QStringLiteral("COALESCE(f.album_artist, f.artist)")) +
     QStringLiteral(" AS album_artist_name, MIN(s.artist_id), COUNT(*), COALESCE(SUM(s.duration_ms), 0), MIN(s.created_at), ") + albumYear +
     QStringLiteral(" AS album_year, ") +
-    ofEarliestUpload(QStringLiteral("album_id"), QStringLiteral("f.genre"), QStringLiteral("AND f.genre IS NOT NULL")) +
-    QStringLiteral(", (SELECT a.starred_at FROM album_stars a WHERE a.user_id = ? AND a.album_id = s.album_id) AS starred, "
+    albumGenre + QStringLiteral(", (SELECT a.starred_at FROM album_stars a WHERE a.user_id = ? AND a.album_id = s.album_id) AS starred, "
                    "(SELECT COALESCE(SUM(p.play_count), 0) FROM plays p JOIN songs x ON x.id = p.song_id "
                    " WHERE p.user_id = ? AND x.album_id = s.album_id) AS plays, "
                    "(SELECT MAX(p.last_played_at) FROM plays p JOIN songs x ON x.id = p.song_id "
@@ -113,7 +114,9 @@ std::vector<Album> LibraryStore::albums(const AlbumQuery& query) const
     break;
   }
   case Order::byGenre:
-    conditions += QStringLiteral("AND lower(s.genre) = lower(?) ");
+    // The album's genre, as shown: a later upload of the same names with another genre does not
+    // move the album into that genre's list.
+    having = QStringLiteral("HAVING lower(") + albumGenre + QStringLiteral(") = lower(?) ");
     values << query.genre;
     order = QStringLiteral("lower(MIN(COALESCE(s.album, '[Unknown Album]'))), s.album_id");
     break;

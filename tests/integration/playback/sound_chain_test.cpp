@@ -35,6 +35,15 @@ TEST(SoundChain, IsOneLabelledStepPerFilterAndNothingWhenItChangesNothing)
       << "a filter past the lowest song rate's reach would be unstable";
 }
 
+TEST(SoundChain, GivesEveryValueAgainForFiltersOfUnknownValues)
+{
+  QList<QByteArray> given;
+  for (const FilterCommand& command : SoundChain{-3, peak(6, -2)}.commands())
+    given << command.label + ' ' + command.command;
+  EXPECT_EQ(given, (QList<QByteArray>{"level volume", "preamp volume", "eq0 f", "eq0 w", "eq0 g"}));
+  EXPECT_TRUE(SoundChain{}.commands().isEmpty()) << "no filters, nothing to give";
+}
+
 struct ChangeCase {
   const char* name;
   SoundChain from;

@@ -730,6 +730,8 @@ TEST_F(SubsonicOwnLibrary, AnAlbumsNamesCoverYearAndGenreComeFromItsEarliestUplo
   EXPECT_EQ(coverOf(artistId), QByteArray("owner's cover"));
   EXPECT_FALSE(ids(albumList(QStringLiteral("type=byYear&fromYear=2030&toYear=2030"))).contains(album[QStringLiteral("id")].toString()));
   EXPECT_TRUE(ids(albumList(QStringLiteral("type=byYear&fromYear=2001&toYear=2001"))).contains(album[QStringLiteral("id")].toString()));
+  EXPECT_FALSE(ids(albumList(QStringLiteral("type=byGenre&genre=Acid"))).contains(album[QStringLiteral("id")].toString()));
+  EXPECT_TRUE(ids(albumList(QStringLiteral("type=byGenre&genre=ambient"))).contains(album[QStringLiteral("id")].toString()));
 }
 
 }  // namespace

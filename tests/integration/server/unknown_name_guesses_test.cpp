@@ -20,4 +20,17 @@ TEST(UnknownNameGuesses, PastTheirBoundTheCountCountedLongestAgoIsDropped)
   EXPECT_EQ(guesses.count(QStringLiteral("b"), scope, 104, window), 1) << "dropped, so counted anew";
 }
 
+TEST(UnknownNameGuesses, ALockOutlastsNewerCountsWhateverTheNamesLength)
+{
+  UnknownNameGuesses guesses(2);
+  const QString scope = QStringLiteral("source 127.0.0.1");
+  const QString longName = QString(100'000, u'a') + QStringLiteral("@x.test");
+  guesses.count(longName, scope, 100, 60);
+  guesses.lock(longName, scope, 100, 900);
+  for (int i = 0; i < 5; ++i)
+    guesses.count(QStringLiteral("made-up-%1").arg(i), scope, 101 + i, 60);
+  EXPECT_TRUE(guesses.locked(longName, scope, 200)) << "newer counts go before a lock that still runs";
+  EXPECT_FALSE(guesses.locked(longName, scope, 1001));
+}
+
 }  // namespace
