@@ -1,20 +1,20 @@
 #include "unknown_name_guesses.h"
 
-#include <QCryptographicHash>
+#include "security/crypto.h"
 
 #include <algorithm>
 
 namespace orvane::server {
 
-QByteArray UnknownNameGuesses::keyOf(const QString& name, const QString& scope)
+QString UnknownNameGuesses::keyOf(const QString& name, const QString& scope)
 {
-  return QCryptographicHash::hash((scope + u'\n' + name).toUtf8(), QCryptographicHash::Sha256);
+  return crypto::digest(scope + u'\n' + name);
 }
 
 void UnknownNameGuesses::dropOne(qint64 now)
 {
   auto oldest = std::find_if(byAge_.begin(), byAge_.end(),
-                             [&](const QByteArray& key) { return counts_.constFind(key)->lockedUntil <= now; });
+                             [&](const QString& key) { return counts_.constFind(key)->lockedUntil <= now; });
   if (oldest == byAge_.end())
     oldest = byAge_.begin();
   counts_.remove(*oldest);
@@ -23,7 +23,7 @@ void UnknownNameGuesses::dropOne(qint64 now)
 
 int UnknownNameGuesses::count(const QString& name, const QString& scope, qint64 now, qint64 windowSeconds)
 {
-  const QByteArray key = keyOf(name, scope);
+  const QString key = keyOf(name, scope);
   const QMutexLocker locker(&mutex_);
   auto found = counts_.find(key);
   if (found == counts_.end()) {

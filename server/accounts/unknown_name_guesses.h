@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QHash>
 #include <QMutex>
 #include <QString>
@@ -32,17 +31,17 @@ private:
     int failures = 0;
     qint64 windowStart = 0;
     qint64 lockedUntil = 0;
-    std::list<QByteArray>::iterator age;
+    std::list<QString>::iterator age;
   };
-  static QByteArray keyOf(const QString& name, const QString& scope);
+  static QString keyOf(const QString& name, const QString& scope);
   // Makes room for one more count.
   void dropOne(qint64 now);
 
   const qsizetype capacity_;
   mutable QMutex mutex_;
-  QHash<QByteArray, Count> counts_;
+  QHash<QString, Count> counts_;
   // Keys, the one counted longest ago first.
-  std::list<QByteArray> byAge_;
+  std::list<QString> byAge_;
 };
 
 }  // namespace orvane::server
